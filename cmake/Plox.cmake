@@ -1,0 +1,67 @@
+# Shared helpers for the build: warning flags, sanitizers and folder-per-area libraries.
+
+set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+if(PLOX_WERROR)
+  list(APPEND PLOX_WARNINGS -Werror)
+endif()
+
+if(PLOX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Adds every direct subfolder of DIR (in name order) that has a CMakeLists.txt.
+function(plox_add_subdirectories dir)
+  file(GLOB children RELATIVE ${CMAKE_SOURCE_DIR}/${dir} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}/${child} AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
+      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child})
+    endif()
+  endforeach()
+endfunction()
+
+# plox_library(NAME [RECURSE] [DEPS targets...])
+# A static library of the .cpp files in the calling folder (and below with RECURSE).
+# Headers are included from src/, e.g. "runtime/core/Value.hpp".
+function(plox_library name)
+  cmake_parse_arguments(A "RECURSE" "" "DEPS" ${ARGN})
+  if(A_RECURSE)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT srcs)
+    set(srcs ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${A_DEPS})
+endfunction()
+
+# plox_test(NAME [LIBS targets...]): one GoogleTest binary of the .cpp files in the calling folder.
+# Tests run from the source root so fixtures are found as tests/...; PLOX_SOURCE_DIR is defined too.
+function(plox_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PLOX_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# plox_bench(NAME [LIBS targets...]): one Google Benchmark binary of the .cpp files in the folder.
+function(plox_bench name)
+  cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_executable(${name} ${srcs})
+  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+endfunction()
