@@ -9,19 +9,18 @@
 #include <vector>
 
 #include "runtime/core/Event.hpp"
+#include "runtime/core/Object.hpp"
 
 namespace runtime {
 
 using ListenerId = std::uint64_t;
 
-class EventDispatcher {
+class EventDispatcher : public Object {
  public:
   using Listener = std::function<void(Event&)>;
 
   EventDispatcher() = default;
-  virtual ~EventDispatcher();
-  EventDispatcher(const EventDispatcher&) = delete;
-  EventDispatcher& operator=(const EventDispatcher&) = delete;
+  ~EventDispatcher() override;
 
   // Higher priority runs first; equal priorities run in the order they were added.
   ListenerId addEventListener(const std::string& type, Listener fn, bool useCapture = false,
