@@ -1,0 +1,3 @@
+#pragma once
+// Random lives in plox/system/util; this header lets math code include it from here too.
+#include "plox/system/util/Random.hpp"

@@ -1,0 +1,73 @@
+#pragma once
+// The game's random draws. Every draw comes from one replaceable source (uniform from 0 included
+// to 1 excluded), so tests can script the draws; `fake` is a separate seeded generator.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace plox {
+
+class Random {
+ public:
+  using Source = std::function<double()>;
+
+  // One fresh draw from the installed source.
+  static double draw();
+  // Installs a source (an empty function restores the default generator); returns the previous.
+  static Source setSource(Source source);
+
+  // Replays the given draws in a loop while alive, then restores the previous source.
+  class ScriptedDraws {
+   public:
+    explicit ScriptedDraws(std::vector<double> draws);
+    ~ScriptedDraws();
+    ScriptedDraws(const ScriptedDraws&) = delete;
+    ScriptedDraws& operator=(const ScriptedDraws&) = delete;
+    // How many draws were taken so far.
+    std::size_t taken() const { return *taken_; }
+
+   private:
+    std::shared_ptr<std::size_t> taken_;
+    Source previous_;
+  };
+
+  // draw × (b − a) + a, rounded when asked, drawn again while it equals exclude. When exclude is
+  // the only value the range can give, that value is returned instead of drawing forever.
+  static double range(double a, double b = 0, bool round = false,
+                      std::optional<double> exclude = std::nullopt);
+  static double spectrum(double k = 1);
+  static bool chance(double p = 0.5);
+  static std::int32_t ranggeInt(std::int32_t a, std::int32_t b = 0);
+  template <class T, class... R>
+  static T switcher(T first, R... rest) {
+    const T values[] = {first, static_cast<T>(rest)...};
+    const std::size_t count = sizeof...(R) + 1;
+    std::size_t i = static_cast<std::size_t>(draw() * static_cast<double>(count));
+    return values[i < count ? i : count - 1];
+  }
+  template <class T>
+  static std::optional<T> arraySlot(const std::vector<T>& list) {
+    if (list.empty()) return std::nullopt;
+    std::size_t i = static_cast<std::size_t>(draw() * static_cast<double>(list.size()));
+    return list[i < list.size() ? i : list.size() - 1];
+  }
+  template <class T>
+  static T randomOr(T a, T b) {
+    return draw() < 0.5 ? a : b;
+  }
+  static double sign(double v) { return chance() ? v : -v; }
+
+  static void setSeed(double s);
+  static double seed();
+  static double fake();
+  static double fakeRange(double a, double b = 0, bool round = false);
+  static bool fakeBoolean() { return fake() < 0.5; }
+
+  // Redraws allowed for one excluded value before the last draw is taken as it is.
+  static constexpr int MAX_REDRAWS = 1000;
+};
+
+}  // namespace plox
