@@ -46,6 +46,13 @@ TEST(Random, RangeWithOnlyTheExcludedValuePossibleReturnsIt) {
   EXPECT_EQ(draws.taken(), 3u);  // no redraws once nothing else is possible
 }
 
+TEST(Random, ExcludedTextCountsAsItsNumber) {
+  Random::ScriptedDraws draws({0.1, 0.6});
+  EXPECT_EQ(Random::range(1, 3, true, "1"), 2);
+  EXPECT_EQ(draws.taken(), 2u);
+  EXPECT_EQ(Random::range(1, 3, true, nullptr), 1);  // null equals no number
+}
+
 TEST(Random, RangeStopsRedrawingAfterABoundedNumberOfDraws) {
   // 1 (included) to 1.5 (excluded) always rounds to 1, though the rounded bounds differ.
   Random::ScriptedDraws draws({0.2, 0.9});

@@ -1,8 +1,6 @@
 #include "plox/system/util/MathUtil.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdlib>
 
 namespace plox {
 
@@ -10,72 +8,11 @@ namespace {
 
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
-// Length in bytes of a white-space character at s[i] (UTF-8), or 0.
-std::size_t spaceAt(std::string_view s, std::size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  auto rest = s.substr(i);
-  if (rest.starts_with("\xC2\xA0")) return 2;                                 // no-break space
-  if (rest.starts_with("\xEF\xBB\xBF")) return 3;                             // byte-order mark
-  if (rest.starts_with("\xE1\x9A\x80")) return 3;                             // U+1680
-  if (rest.starts_with("\xE3\x80\x80")) return 3;                             // U+3000
-  if (rest.size() >= 3 && c == 0xE2) {
-    unsigned char c1 = static_cast<unsigned char>(rest[1]);
-    unsigned char c2 = static_cast<unsigned char>(rest[2]);
-    if (c1 == 0x80 && (c2 <= 0x8A || c2 == 0xA8 || c2 == 0xA9 || c2 == 0xAF)) return 3;
-    if (c1 == 0x81 && c2 == 0x9F) return 3;                                   // U+205F
-  }
-  return 0;
-}
-
-std::string_view trimSpaces(std::string_view s) {
-  std::size_t start = 0;
-  while (start < s.size()) {
-    std::size_t n = spaceAt(s, start);
-    if (!n) break;
-    start += n;
-  }
-  s = s.substr(start);
-  // Trailing: walk back over whole characters by testing each possible start.
-  for (bool more = true; more && !s.empty();) {
-    more = false;
-    for (std::size_t len = 1; len <= 3 && len <= s.size(); ++len) {
-      std::size_t at = s.size() - len;
-      if (spaceAt(s, at) == len) {
-        s = s.substr(0, at);
-        more = true;
-        break;
-      }
-    }
-  }
-  return s;
-}
-
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
-double MathUtil::round(double v) {
-  if (!std::isfinite(v)) return v;
-  double f = std::floor(v);
-  return (v - f >= 0.5) ? f + 1 : f;
-}
+double MathUtil::round(double v) { return runtime::roundHalfUp(v); }
 
-std::int32_t MathUtil::toInt32(double v) {
-  if (!std::isfinite(v)) return 0;
-  double t = std::trunc(v);
-  double m = std::fmod(t, 4294967296.0);
-  if (m < 0) m += 4294967296.0;
-  auto u = static_cast<std::uint32_t>(m);
-  return static_cast<std::int32_t>(u);
-}
+std::int32_t MathUtil::toInt32(double v) { return runtime::toInt32(v); }
 
 double MathUtil::constrain(double v, std::optional<double> min, std::optional<double> max,
                            bool keepFraction) {
@@ -91,73 +28,21 @@ double MathUtil::clamp(double v, double min, double max) {
   return v;
 }
 
-double MathUtil::toNumber(std::string_view text) {
-  std::string_view s = trimSpaces(text);
-  if (s.empty()) return 0;
-  if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
-    double v = 0;
-    for (std::size_t i = 2; i < s.size(); ++i) {
-      int d = hexDigit(s[i]);
-      if (d < 0) return NaN;
-      v = v * 16 + d;
-    }
-    return v;
-  }
-  bool negative = false;
-  std::string_view body = s;
-  if (body[0] == '+' || body[0] == '-') {
-    negative = body[0] == '-';
-    body.remove_prefix(1);
-  }
-  if (body == "Infinity") return negative ? -INFINITY : INFINITY;
-  // Validate the decimal numeral before converting it.
-  std::size_t i = 0, intDigits = 0, fracDigits = 0;
-  while (i < body.size() && isDigit(body[i])) ++i, ++intDigits;
-  if (i < body.size() && body[i] == '.') {
-    ++i;
-    while (i < body.size() && isDigit(body[i])) ++i, ++fracDigits;
-  }
-  if (intDigits + fracDigits == 0) return NaN;
-  if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
-    ++i;
-    if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
-    std::size_t expDigits = 0;
-    while (i < body.size() && isDigit(body[i])) ++i, ++expDigits;
-    if (!expDigits) return NaN;
-  }
-  if (i != body.size()) return NaN;
-  double v = 0;
-  auto [ptr, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
-  if (ec == std::errc::result_out_of_range) {
-    // Overflow reads as infinity, underflow as zero.
-    v = std::strtod(std::string(body).c_str(), nullptr);
-  } else if (ec != std::errc() || ptr != body.data() + body.size()) {
-    return NaN;
-  }
-  return negative ? -v : v;
+double MathUtil::toNumber(std::string_view text) { return runtime::stringToNumber(text); }
+
+double MathUtil::toNumber(const runtime::Value& v) {
+  // Objects, callables and nodes convert through their text form.
+  if (v.isNode() || v.isObject() || v.isCallable()) return toNumber(v.toString());
+  return v.toNumber();
 }
 
-std::string MathUtil::toText(double v) {
-  if (v != v) return "NaN";
-  if (v == 0) return "0";
-  if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-  std::string sign = v < 0 ? "-" : "";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
-  std::string sci(buf, res.ptr);
-  std::size_t e = sci.find('e');
-  std::string digits;
-  for (std::size_t i = 0; i < e; ++i)
-    if (sci[i] != '.') digits += sci[i];
-  int n = std::atoi(sci.c_str() + e + 1) + 1;  // value = 0.digits × 10^n
-  int k = static_cast<int>(digits.size());
-  if (k <= n && n <= 21) return sign + digits + std::string(static_cast<std::size_t>(n - k), '0');
-  if (0 < n && n <= 21) return sign + digits.substr(0, n) + "." + digits.substr(n);
-  if (-6 < n && n <= 0) return sign + "0." + std::string(static_cast<std::size_t>(-n), '0') + digits;
-  std::string exp = (n - 1 >= 0 ? "+" : "-") + std::to_string(std::abs(n - 1));
-  std::string mant = digits.substr(0, 1);
-  if (k > 1) mant += "." + digits.substr(1);
-  return sign + mant + "e" + exp;
+std::string MathUtil::toText(double v) { return runtime::numberToString(v); }
+
+bool MathUtil::isNumber(const runtime::Value& v) { return !std::isnan(toNumber(v)); }
+
+double MathUtil::forceNumber(const runtime::Value& v) {
+  double d = toNumber(v);
+  return std::isnan(d) ? 0 : d;
 }
 
 bool MathUtil::isNumber(std::string_view text) { return !std::isnan(toNumber(text)); }
@@ -195,6 +80,13 @@ bool MathUtil::randomChance(double p) { return Random::draw() > p; }
 
 std::int32_t MathUtil::randomInt(std::int32_t a, std::int32_t b) {
   return toInt32(Random::draw() * (static_cast<double>(b) - a + 1) + a);
+}
+
+runtime::Value MathUtil::randomArraySlot(const runtime::Value& list) {
+  std::size_t n = list.length();
+  if (n == 0) return {};
+  auto i = static_cast<std::size_t>(Random::draw() * static_cast<double>(n));
+  return list[i < n ? i : n - 1];
 }
 
 double MathUtil::randomSpectrum(double k) { return Random::draw() * 2 * k - k; }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "plox/system/util/Random.hpp"
+#include "runtime/core/Value.hpp"
 
 namespace plox {
 
@@ -37,14 +38,21 @@ class MathUtil {
 
   // Text to number by the framework's conversion rules; NaN when the text is no number.
   static double toNumber(std::string_view text);
+  static double toNumber(const runtime::Value& v);
+  static double toNumber(const std::string& text) { return toNumber(std::string_view(text)); }
+  static double toNumber(const char* text) { return toNumber(std::string_view(text)); }
   // Shortest decimal text that reads back as the same number; whole numbers without a point,
   // exponent form from 1e21 and below 1e-6.
   static std::string toText(double v);
+  static bool isNumber(const runtime::Value& v);
   static bool isNumber(std::string_view text);
+  static bool isNumber(const std::string& text) { return isNumber(std::string_view(text)); }
   static bool isNumber(const char* text) { return isNumber(std::string_view(text)); }
   static bool isNumber(double v) { return v == v; }
   static bool isNumber(bool) { return true; }
+  static double forceNumber(const runtime::Value& v);
   static double forceNumber(std::string_view text);
+  static double forceNumber(const std::string& text) { return forceNumber(std::string_view(text)); }
   static double forceNumber(const char* text) { return forceNumber(std::string_view(text)); }
   static double forceNumber(double v) { return v == v ? v : 0; }
 
@@ -81,6 +89,8 @@ class MathUtil {
     std::size_t i = static_cast<std::size_t>(Random::draw() * static_cast<double>(list.size()));
     return list[i < list.size() ? i : list.size() - 1];
   }
+  // The list part of a node; undefined for an empty list or a non-node.
+  static runtime::Value randomArraySlot(const runtime::Value& list);
   template <class T>
   static T randomOr(T a, T b) {
     return Random::draw() < 0.5 ? a : b;

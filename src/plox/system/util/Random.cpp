@@ -49,18 +49,21 @@ Random::ScriptedDraws::ScriptedDraws(std::vector<double> draws)
 
 Random::ScriptedDraws::~ScriptedDraws() { setSource(std::move(previous_)); }
 
-double Random::range(double a, double b, bool round, std::optional<double> exclude) {
+double Random::range(double a, double b, bool round, const runtime::Value& exclude) {
   auto once = [&] {
     double v = draw() * (b - a) + a;
     return round ? MathUtil::round(v) : v;
   };
+  auto excluded = [&](double v) {
+    return !exclude.isUndefined() && runtime::looseEquals(runtime::Value(v), exclude);
+  };
   double v = once();
-  if (!exclude || v != *exclude) return v;
+  if (!excluded(v)) return v;
   // Coinciding bounds leave only one possible value: nothing else can ever be drawn.
   double lo = round ? MathUtil::round(std::fmin(a, b)) : std::fmin(a, b);
   double hi = round ? MathUtil::round(std::fmax(a, b)) : std::fmax(a, b);
   if (lo == hi) return v;
-  for (int i = 0; i < MAX_REDRAWS && v == *exclude; ++i) v = once();
+  for (int i = 0; i < MAX_REDRAWS && excluded(v); ++i) v = once();
   return v;
 }
 

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+#include "runtime/core/Value.hpp"
+
 namespace plox {
 
 class Random {
@@ -34,10 +36,11 @@ class Random {
     Source previous_;
   };
 
-  // draw × (b − a) + a, rounded when asked, drawn again while it equals exclude. When exclude is
-  // the only value the range can give, that value is returned instead of drawing forever.
+  // draw × (b − a) + a, rounded when asked, drawn again while it equals exclude (loosely: a text
+  // holding the same number counts). When exclude is the only value the range can give, that
+  // value is returned instead of drawing forever; redraws are capped at MAX_REDRAWS.
   static double range(double a, double b = 0, bool round = false,
-                      std::optional<double> exclude = std::nullopt);
+                      const runtime::Value& exclude = runtime::Value());
   static double spectrum(double k = 1);
   static bool chance(double p = 0.5);
   static std::int32_t ranggeInt(std::int32_t a, std::int32_t b = 0);
