@@ -1,5 +1,7 @@
 #include "runtime/core/Node.hpp"
 
+#include <utility>
+
 namespace runtime {
 namespace {
 const Value kUndefined;
@@ -9,11 +11,13 @@ const Value& Node::at(std::size_t index) const { return index < list_.size() ? l
 
 void Node::setAt(std::size_t index, Value v) {
   if (index >= list_.size()) list_.resize(index + 1);
-  list_[index] = std::move(v);
+  // The old value dies last: its destructor may reach this node.
+  Value old = std::exchange(list_[index], std::move(v));
 }
 
 bool Node::removeAt(std::size_t index) {
   if (index >= list_.size()) return false;
+  Value gone = std::move(list_[index]);
   list_.erase(list_.begin() + static_cast<std::ptrdiff_t>(index));
   return true;
 }
@@ -33,7 +37,7 @@ const Value& Node::get(std::string_view name) const {
 void Node::set(std::string_view name, Value v) {
   auto it = index_.find(name);
   if (it != index_.end()) {
-    members_[it->second].second = std::move(v);
+    Value old = std::exchange(members_[it->second].second, std::move(v));
     return;
   }
   index_.emplace(std::string(name), members_.size());

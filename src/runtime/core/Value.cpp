@@ -120,6 +120,14 @@ Value::Value(NodePtr n) {
   }
 }
 
+Value::Value(ObjectTag, ObjectPtr o) {
+  if (o) {
+    v_ = std::move(o);
+  } else {
+    v_ = Null{};
+  }
+}
+
 Value::Value(Function f) {
   if (f) {
     v_ = FunctionPtr(std::make_shared<const Function>(std::move(f)));

@@ -47,13 +47,7 @@ class Value {
   Value(Function f);  // an empty Function gives null
   Value(FunctionPtr f);
   template <class T, std::enable_if_t<std::is_base_of_v<Object, T>, int> = 0>
-  Value(std::shared_ptr<T> o) {
-    if (o) {
-      v_ = ObjectPtr(std::move(o));
-    } else {
-      v_ = Null{};
-    }
-  }
+  Value(std::shared_ptr<T> o) : Value(ObjectTag{}, ObjectPtr(std::move(o))) {}
 
   static Value undefined() { return Value(); }
   static Value null() { return Value(nullptr); }
@@ -120,6 +114,8 @@ class Value {
 
  private:
   struct Null {};
+  struct ObjectTag {};
+  Value(ObjectTag, ObjectPtr o);  // an empty pointer gives null
   std::variant<std::monostate, Null, bool, double, std::string, NodePtr, FunctionPtr, ObjectPtr> v_;
 };
 
