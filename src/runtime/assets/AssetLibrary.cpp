@@ -1,0 +1,297 @@
+#include "runtime/assets/AssetLibrary.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+#include <vector>
+
+#include "runtime/assets/AssetError.hpp"
+#include "runtime/assets/AssetPackReader.hpp"
+#include "runtime/assets/SvgArt.hpp"
+#include "runtime/core/Trace.hpp"
+#include "runtime/display/Art.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/TextField.hpp"
+#include "runtime/display/TextFormat.hpp"
+
+namespace runtime {
+
+namespace {
+
+std::string artKey(const AssetChild& c) {
+  std::string key = c.src.empty() ? "inline:" + c.inlineSvg : "file:" + c.src;
+  key += "|" + (c.artWidth ? std::to_string(*c.artWidth) : std::string("-"));
+  key += "|" + (c.artHeight ? std::to_string(*c.artHeight) : std::string("-"));
+  return key;
+}
+
+void drawShape(Graphics& g, const std::vector<AssetShapeItem>& items) {
+  for (const auto& it : items) {
+    if (it.stroke) g.lineStyle(it.strokeWidth, *it.stroke, it.strokeAlpha);
+    else g.lineStyleNone();
+    bool filled = it.fill.has_value() && it.kind != AssetShapeItem::Kind::Line;
+    if (filled) g.beginFill(*it.fill, it.fillAlpha);
+    switch (it.kind) {
+      case AssetShapeItem::Kind::Rect:
+        if (it.radius > 0) g.drawRoundRect(it.x, it.y, it.width, it.height, it.radius * 2);
+        else g.drawRect(it.x, it.y, it.width, it.height);
+        break;
+      case AssetShapeItem::Kind::Circle:
+        g.drawCircle(it.x, it.y, it.radius);
+        break;
+      case AssetShapeItem::Kind::Ellipse:
+        g.drawEllipse(it.x, it.y, it.width, it.height);
+        break;
+      case AssetShapeItem::Kind::Line:
+        g.moveTo(it.x, it.y);
+        g.lineTo(it.x2, it.y2);
+        break;
+    }
+    if (filled) g.endFill();
+  }
+  g.lineStyleNone();
+}
+
+std::shared_ptr<TextField> makeText(const AssetText& t) {
+  auto f = std::make_shared<TextField>();
+  TextFormat fmt;
+  fmt.font = t.font;
+  fmt.size = t.size;
+  fmt.color = t.color;
+  fmt.bold = t.bold;
+  fmt.italic = t.italic;
+  fmt.align = textFormatAlignFromName(t.align);
+  f->setDefaultTextFormat(fmt);
+  f->setMultiline(t.multiline);
+  f->setWordWrap(t.wordWrap);
+  f->setSelectable(t.selectable);
+  f->setWidth(t.width);
+  f->setHeight(t.height);
+  if (t.html) f->setHtmlText(t.text);
+  else f->setText(t.text);
+  return f;
+}
+
+}  // namespace
+
+AssetLibrary::AssetLibrary(std::shared_ptr<const AssetSource> source, AssetPack pack, const ClassRegistry* classes)
+    : source_(std::move(source)), pack_(std::move(pack)), classes_(classes) {}
+
+std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSource> source,
+                                                 const ClassRegistry* classes, bool withRoot) {
+  AssetPack pack = AssetPackReader::read(*source, AssetPackReader::LIBRARY, withRoot ? AssetPackReader::ROOT : "");
+  auto lib = std::make_shared<AssetLibrary>(std::move(source), std::move(pack), classes);
+  for (const auto& [name, s] : lib->pack_.symbols) lib->loadFiles(s);
+  if (lib->pack_.root) lib->loadFiles(lib->pack_.root->symbol);
+  // Timelines capture the library weakly, so they are built once it is shared.
+  for (const auto& [name, s] : lib->pack_.symbols) lib->buildTimeline(s);
+  if (lib->pack_.root) lib->buildTimeline(lib->pack_.root->symbol);
+  return lib;
+}
+
+std::shared_ptr<AssetLibrary> AssetLibrary::openFolder(const std::filesystem::path& dir,
+                                                       const ClassRegistry* classes, bool withRoot) {
+  return open(std::make_shared<AssetFolder>(dir), classes, withRoot);
+}
+
+void AssetLibrary::loadFiles(const AssetSymbol& symbol) {
+  for (const auto& f : symbol.frames) {
+    for (const auto& c : f.children) {
+      if (c.kind == AssetChild::Kind::Art) {
+        std::string key = artKey(c);
+        if (art_.count(key)) continue;
+        std::string svg = c.inlineSvg;
+        if (!c.src.empty()) {
+          auto bytes = source_->read(c.src);
+          if (!bytes) throw AssetError(c.pos.file, c.pos.line, "cannot read file \"" + source_->displayName(c.src) + "\"");
+          svg = std::move(*bytes);
+        }
+        try {
+          art_[key] = std::make_shared<SvgArt>(svg, c.artWidth, c.artHeight);
+        } catch (const std::exception& e) {
+          std::string what = c.src.empty() ? "inline <svg>" : "\"" + source_->displayName(c.src) + "\"";
+          throw AssetError(c.pos.file, c.pos.line, what + ": " + e.what());
+        }
+      } else if (c.kind == AssetChild::Kind::Bitmap) {
+        if (bitmaps_.count(c.src)) continue;
+        auto bytes = source_->read(c.src);
+        if (!bytes) throw AssetError(c.pos.file, c.pos.line, "cannot read file \"" + source_->displayName(c.src) + "\"");
+        std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+        std::string error;
+        auto bmp = BitmapData::decodePNGFromBytes(data, &error);
+        if (!bmp)
+          throw AssetError(c.pos.file, c.pos.line,
+                           "\"" + source_->displayName(c.src) + "\" is not a readable PNG" + (error.empty() ? "" : ": " + error));
+        bitmaps_[c.src] = std::move(bmp);
+      }
+    }
+  }
+}
+
+FramePlacement AssetLibrary::placement(const AssetChild& c, int id) const {
+  FramePlacement p;
+  p.instanceName = c.name;
+  p.id = id;
+  const auto& t = c.transform;
+  p.matrix = Matrix::createBox(t.scaleX, t.scaleY, t.rotation * std::numbers::pi / 180.0, t.x, t.y);
+  p.alpha = t.alpha;
+  p.visible = t.visible;
+  std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
+  std::string name = c.name;
+  switch (c.kind) {
+    case AssetChild::Kind::Place: {
+      std::string symbol = c.symbol;
+      p.create = [weak, symbol, name]() -> DisplayObjectPtr {
+        auto lib = weak.lock();
+        MovieClipPtr clip = lib ? lib->createInstance(symbol) : nullptr;
+        if (!clip) clip = std::make_shared<MovieClip>();  // the library is gone: an empty clip
+        clip->setName(name);
+        return clip;
+      };
+      break;
+    }
+    case AssetChild::Kind::Art: {
+      auto source = art(c);
+      p.create = [source, name]() -> DisplayObjectPtr {
+        auto a = std::make_shared<Art>(source);
+        a->setName(name);
+        return a;
+      };
+      break;
+    }
+    case AssetChild::Kind::Bitmap: {
+      auto data = bitmap(c.src);
+      bool smooth = c.smoothing;
+      p.create = [data, smooth, name]() -> DisplayObjectPtr {
+        auto b = std::make_shared<Bitmap>(data, "auto", smooth);
+        b->setName(name);
+        return b;
+      };
+      break;
+    }
+    case AssetChild::Kind::Text: {
+      AssetText text = c.text;
+      p.create = [text, name]() -> DisplayObjectPtr {
+        auto f = makeText(text);
+        f->setName(name);
+        return f;
+      };
+      break;
+    }
+    case AssetChild::Kind::Shape: {
+      auto items = c.shape;
+      p.create = [items, name]() -> DisplayObjectPtr {
+        auto s = std::make_shared<Shape>();
+        drawShape(s->graphics(), items);
+        s->setName(name);
+        return s;
+      };
+      break;
+    }
+  }
+  return p;
+}
+
+void AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
+  auto tl = std::make_shared<Timeline>();
+  tl->frames.resize(static_cast<std::size_t>(symbol.frameCount));
+  int id = 0;
+  for (const auto& f : symbol.frames) {
+    std::vector<FramePlacement> placements;
+    for (const auto& c : f.children) placements.push_back(placement(c, ++id));
+    for (int i = 0; i < f.span; ++i) {
+      Frame& fr = tl->frames[static_cast<std::size_t>(f.number - 1 + i)];
+      fr.placements = placements;
+      if (i == 0) {
+        if (!f.label.empty()) fr.labels.push_back(f.label);
+        for (const auto& a : f.actions) {
+          FrameAction fa;
+          switch (a.kind) {
+            case AssetAction::Kind::Stop: fa.kind = FrameAction::STOP; break;
+            case AssetAction::Kind::Play: fa.kind = FrameAction::PLAY; break;
+            case AssetAction::Kind::GotoAndStop: fa.kind = FrameAction::GOTO_AND_STOP; break;
+            case AssetAction::Kind::GotoAndPlay: fa.kind = FrameAction::GOTO_AND_PLAY; break;
+          }
+          fa.frame = a.frame;
+          fa.label = a.label;
+          fr.actions.push_back(fa);
+        }
+      }
+    }
+  }
+  timelines_[symbol.name] = std::move(tl);
+}
+
+TimelinePtr AssetLibrary::timeline(const std::string& name) const {
+  auto it = timelines_.find(name);
+  return it == timelines_.end() ? nullptr : it->second;
+}
+
+MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol) const {
+  MovieClipPtr clip;
+  if (!symbol.className.empty() && classes_ && classes_->has(symbol.className)) {
+    ObjectPtr obj = classes_->create(symbol.className);
+    clip = std::dynamic_pointer_cast<MovieClip>(obj);
+    if (!clip)
+      trace("[AssetLibrary] class " + symbol.className + " of symbol " + symbol.name +
+            " is not a clip class; made a plain clip");
+  }
+  if (!clip) clip = std::make_shared<MovieClip>();
+  std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
+  std::string name = symbol.name;
+  clip->setSymbol(name, [weak, name]() -> MovieClipPtr {
+    auto lib = weak.lock();
+    return lib ? lib->createInstance(name) : nullptr;
+  });
+  clip->setTimeline(timeline(symbol.name));
+  return clip;
+}
+
+MovieClipPtr AssetLibrary::createInstance(const std::string& name) const {
+  const AssetSymbol* s = pack_.symbol(name);
+  return s ? makeClip(*s) : nullptr;
+}
+
+MovieClipPtr AssetLibrary::createRoot() const {
+  if (!pack_.root) return nullptr;
+  auto clip = makeClip(pack_.root->symbol);
+  clip->setName("root");
+  return clip;
+}
+
+std::optional<std::string> AssetLibrary::soundFile(const std::string& name) const {
+  const AssetSound* s = pack_.sound(name);
+  if (!s) return std::nullopt;
+  return s->src;
+}
+
+std::optional<std::string> AssetLibrary::soundBytes(const std::string& name) const {
+  const AssetSound* s = pack_.sound(name);
+  if (!s) return std::nullopt;
+  return source_->read(s->src);
+}
+
+void AssetLibrary::registerSymbols(ClassRegistry& registry) const {
+  std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
+  for (const auto& [name, s] : pack_.symbols) {
+    if (registry.has(name)) continue;
+    std::string n = name;
+    registry.add(n, [weak, n](const Value&) -> ObjectPtr {
+      auto lib = weak.lock();
+      return lib ? ObjectPtr(lib->createInstance(n)) : nullptr;
+    });
+  }
+}
+
+std::shared_ptr<const ArtSource> AssetLibrary::art(const AssetChild& child) const {
+  auto it = art_.find(artKey(child));
+  return it == art_.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<BitmapData> AssetLibrary::bitmap(const std::string& src) const {
+  auto it = bitmaps_.find(src);
+  return it == bitmaps_.end() ? nullptr : it->second;
+}
+
+}  // namespace runtime

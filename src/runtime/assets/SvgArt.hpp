@@ -1,0 +1,46 @@
+#pragma once
+// SVG vector art rendered with librsvg. The document is parsed once; rasters are cached per
+// drawing scale (a few at most), so a clip drawn every frame at the same size costs one blit.
+#include <cairo.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "runtime/display/ArtSource.hpp"
+
+namespace runtime {
+
+class SvgArt : public ArtSource {
+ public:
+  // Parses the SVG text. `width`/`height` stretch the art to that size (one given: the other
+  // follows the aspect ratio). Throws std::runtime_error with librsvg's message on bad input.
+  SvgArt(const std::string& svg, std::optional<double> width = std::nullopt,
+         std::optional<double> height = std::nullopt);
+  ~SvgArt() override;
+  SvgArt(const SvgArt&) = delete;
+  SvgArt& operator=(const SvgArt&) = delete;
+
+  Rectangle bounds() const override;
+  void paint(cairo_t* cr) const override;
+
+  // The art's own size (from its width/height or viewBox).
+  double intrinsicWidth() const { return intrinsicW_; }
+  double intrinsicHeight() const { return intrinsicH_; }
+  // Number of cached rasters (tests).
+  std::size_t cachedRasters() const { return rasters_.size(); }
+
+ private:
+  // Draws the vectors at (0, 0, width_, height_) in the current space.
+  void renderVector(cairo_t* cr) const;
+
+  struct Handle;
+  std::unique_ptr<Handle> handle_;
+  double intrinsicW_ = 0, intrinsicH_ = 0;
+  double width_ = 0, height_ = 0;
+  static constexpr std::size_t MAX_RASTERS = 4;
+  mutable std::map<long, cairo_surface_t*> rasters_;  // by scale in 1/64 steps
+};
+
+}  // namespace runtime
