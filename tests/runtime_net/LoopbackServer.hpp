@@ -1,0 +1,66 @@
+#pragma once
+// A test HTTP server on 127.0.0.1 at a free port, serving from its own thread until destroyed.
+// Register routes on `http` before start().
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace testing_support {
+
+class LoopbackServer {
+ public:
+  // One request per connection, so stop() never waits for an idle keep-alive connection.
+  LoopbackServer() { http.set_keep_alive_max_count(1); }
+  ~LoopbackServer() { stop(); }
+
+  // Binds and starts serving; false when that failed (the test then fails on its own checks).
+  bool start() {
+    port_ = http.bind_to_any_port("127.0.0.1");
+    if (port_ <= 0) return false;
+    thread_ = std::thread([this] { http.listen_after_bind(); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!http.is_running() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return http.is_running();
+  }
+
+  void stop() {
+    release();
+    if (thread_.joinable()) {
+      http.stop();
+      thread_.join();
+    }
+  }
+
+  int port() const { return port_; }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+  // Handlers that must hang call hold(); release() (and stop()) lets them go, at most after 10 s.
+  void hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    released_cv_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+  }
+  void release() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      released_ = true;
+    }
+    released_cv_.notify_all();
+  }
+
+  httplib::Server http;
+
+ private:
+  int port_ = -1;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable released_cv_;
+  bool released_ = false;
+};
+
+}  // namespace testing_support
