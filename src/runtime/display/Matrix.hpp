@@ -27,8 +27,8 @@ class Matrix {
   void concat(const Matrix& m);
   // The product as a new matrix: this first, then `m`.
   Matrix then(const Matrix& m) const;
-  // Inverts in place; a singular matrix becomes the identity translated by (-tx, -ty)
-  // collapsed to zero scale, and the call returns false.
+  // Inverts in place; a singular matrix (or one with non-finite entries) stays unchanged and
+  // the call returns false.
   bool invert();
   Matrix inverted() const;
 

@@ -69,7 +69,7 @@ class MovieClip : public Sprite {
 
  private:
   void enterFrame(int frame, bool runScriptsNow);
-  void placeChildren(int frame);
+  void placeChildren(int from, int to);
   void runFrame();
   int clampFrame(int frame) const;
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "runtime/display/DisplayObject.hpp"
+#include "runtime/display/HtmlText.hpp"
 #include "runtime/display/TextFormat.hpp"
 
 namespace runtime {
@@ -95,29 +96,16 @@ class TextField : public DisplayObject {
   bool hitTestContent(double localX, double localY) const override;
   void paintContent(cairo_t* cr) const override;
 
-  // A styled piece of the text (start/end are byte offsets into the plain text).
-  struct Run {
-    std::size_t start = 0, end = 0;
-    TextFormat format;  // complete: every member set except url/target when not a link
-  };
-  // A paragraph of the plain text with its alignment.
-  struct Paragraph {
-    std::size_t start = 0, end = 0;  // byte range, without the separating newline
-    TextFormatAlign align = TextFormatAlign::LEFT;
-  };
-
  private:
   struct Layout;
   void changed();
-  void setContent(std::string plain, std::vector<Run> runs, std::vector<Paragraph> paragraphs);
+  void setContent(StyledText content);
   const Layout& layout() const;
   void applyAutoSize();
   TextFormat fullDefault() const;
 
-  std::string plain_;
+  StyledText content_;
   std::string html_;
-  std::vector<Run> runs_;
-  std::vector<Paragraph> paragraphs_;
   TextFormat defaultFormat_;
   TextFieldAutoSize autoSize_ = TextFieldAutoSize::NONE;
   bool multiline_ = false;

@@ -1,0 +1,319 @@
+#include "runtime/display/DisplayObject.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "runtime/display/DisplayObjectContainer.hpp"
+#include "runtime/display/Stage.hpp"
+
+namespace runtime {
+namespace {
+std::uint64_t nextRevision() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
+constexpr double kDeg = 180.0 / std::numbers::pi;
+
+// Angle in radians brought into (-pi, pi].
+double wrapAngle(double r) {
+  if (!std::isfinite(r)) return 0;
+  r = std::remainder(r, 2 * std::numbers::pi);
+  if (r <= -std::numbers::pi) r += 2 * std::numbers::pi;
+  return r;
+}
+}  // namespace
+
+DisplayObject::DisplayObject() : revision_(nextRevision()), contentRevision_(revision_) {}
+
+DisplayObject::~DisplayObject() {
+  if (mask_) mask_->maskedBy_ = nullptr;
+}
+
+Stage* DisplayObject::stage() const {
+  const DisplayObject* top = this;
+  while (top->parent_) top = top->parent_;
+  return dynamic_cast<Stage*>(const_cast<DisplayObject*>(top));
+}
+
+DisplayObject* DisplayObject::root() const {
+  const DisplayObject* o = this;
+  while (o->parent_ && !dynamic_cast<const Stage*>(o->parent_)) o = o->parent_;
+  return const_cast<DisplayObject*>(o);
+}
+
+void DisplayObject::transformChanged() { invalidate(false); }
+
+void DisplayObject::setX(double v) {
+  if (v == x_) return;
+  x_ = v;
+  transformChanged();
+}
+
+void DisplayObject::setY(double v) {
+  if (v == y_) return;
+  y_ = v;
+  transformChanged();
+}
+
+void DisplayObject::setScaleX(double v) {
+  if (v == scaleX_) return;
+  scaleX_ = v;
+  transformChanged();
+}
+
+void DisplayObject::setScaleY(double v) {
+  if (v == scaleY_) return;
+  scaleY_ = v;
+  transformChanged();
+}
+
+double DisplayObject::rotation() const { return wrapAngle(skewY_) * kDeg; }
+
+void DisplayObject::setRotation(double degrees) {
+  if (!std::isfinite(degrees)) return;
+  double r = wrapAngle(degrees / kDeg);
+  double delta = r - skewY_;
+  if (delta == 0) return;
+  skewY_ = r;
+  skewX_ = wrapAngle(skewX_ + delta);
+  transformChanged();
+}
+
+Matrix DisplayObject::matrix() const {
+  if (skewX_ == 0 && skewY_ == 0) return {scaleX_, 0, 0, scaleY_, x_, y_};
+  return {scaleX_ * std::cos(skewY_), scaleX_ * std::sin(skewY_), -scaleY_ * std::sin(skewX_),
+          scaleY_ * std::cos(skewX_), x_, y_};
+}
+
+void DisplayObject::setMatrix(const Matrix& m) {
+  double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
+  double skewY = std::atan2(m.b, m.a), skewX = std::atan2(-m.c, m.d);
+  if (m.determinant() < 0) {
+    // Mirrored: report it as a negative horizontal scale, as flipped art is usually made.
+    sx = -sx;
+    skewY = std::atan2(-m.b, -m.a);
+  }
+  x_ = m.tx;
+  y_ = m.ty;
+  scaleX_ = sx;
+  scaleY_ = sy;
+  skewX_ = skewX;
+  skewY_ = skewY;
+  transformChanged();
+}
+
+void DisplayObject::resetTransform() { setMatrix(Matrix()); }
+
+Matrix DisplayObject::concatenatedMatrix() const {
+  Matrix m = matrix();
+  for (const DisplayObject* p = parent_; p; p = p->parent_) m = m.then(p->matrix());
+  return m;
+}
+
+double DisplayObject::width() const { return localBounds(matrix(), true).width; }
+double DisplayObject::height() const { return localBounds(matrix(), true).height; }
+
+void DisplayObject::setWidth(double w) {
+  if (!std::isfinite(w)) return;
+  if (skewX_ == 0 && skewY_ == 0) {
+    double lw = localBounds(Matrix(), true).width;
+    if (!(lw > 0)) return;
+    setScaleX((scaleX_ < 0 ? -1 : 1) * w / lw);
+    return;
+  }
+  double cur = width();
+  if (!(cur > 0)) return;
+  setScaleX(scaleX_ * w / cur);
+}
+
+void DisplayObject::setHeight(double h) {
+  if (!std::isfinite(h)) return;
+  if (skewX_ == 0 && skewY_ == 0) {
+    double lh = localBounds(Matrix(), true).height;
+    if (!(lh > 0)) return;
+    setScaleY((scaleY_ < 0 ? -1 : 1) * h / lh);
+    return;
+  }
+  double cur = height();
+  if (!(cur > 0)) return;
+  setScaleY(scaleY_ * h / cur);
+}
+
+void DisplayObject::setAlpha(double a) {
+  if (std::isnan(a)) return;
+  if (a == alpha_) return;
+  alpha_ = a;
+  invalidate();
+}
+
+void DisplayObject::setVisible(bool v) {
+  if (v == visible_) return;
+  visible_ = v;
+  invalidate();
+}
+
+void DisplayObject::setColorTransform(const ColorTransform& ct) {
+  if (ct == colorTransform_) return;
+  colorTransform_ = ct;
+  invalidate();
+}
+
+void DisplayObject::setFilters(std::vector<BitmapFilter> filters) {
+  filters_ = std::move(filters);
+  invalidate();
+}
+
+void DisplayObject::setBlendMode(BlendMode mode) {
+  if (mode == blendMode_) return;
+  blendMode_ = mode;
+  invalidate();
+}
+
+void DisplayObject::setMask(std::shared_ptr<DisplayObject> mask) {
+  if (mask.get() == this || mask == mask_) return;
+  if (mask_) mask_->maskedBy_ = nullptr;
+  if (mask && mask->maskedBy_) {
+    // A mask serves one object at a time.
+    DisplayObject* previous = mask->maskedBy_;
+    mask->maskedBy_ = nullptr;
+    previous->mask_.reset();
+    previous->invalidate();
+  }
+  mask_ = std::move(mask);
+  if (mask_) mask_->maskedBy_ = this;
+  invalidate();
+}
+
+void DisplayObject::setCacheAsBitmap(bool on) {
+  if (on == cacheAsBitmap_) return;
+  cacheAsBitmap_ = on;
+  invalidate();
+}
+
+Point DisplayObject::localToGlobal(const Point& p) const {
+  return concatenatedMatrix().transformPoint(p);
+}
+
+Point DisplayObject::globalToLocal(const Point& p) const {
+  Matrix m = concatenatedMatrix();
+  if (!m.invert()) return {0, 0};
+  return m.transformPoint(p);
+}
+
+double DisplayObject::mouseX() const {
+  Stage* s = stage();
+  return s ? globalToLocal({s->pointerX(), s->pointerY()}).x : 0;
+}
+
+double DisplayObject::mouseY() const {
+  Stage* s = stage();
+  return s ? globalToLocal({s->pointerX(), s->pointerY()}).y : 0;
+}
+
+namespace {
+Matrix toSpace(const DisplayObject& from, const DisplayObject* target) {
+  Matrix m = from.concatenatedMatrix();
+  if (target) {
+    Matrix t = target->concatenatedMatrix();
+    if (t.invert()) m = m.then(t);
+  }
+  return m;
+}
+}  // namespace
+
+Rectangle DisplayObject::getBounds(const DisplayObject* targetSpace) const {
+  Matrix m = toSpace(*this, targetSpace);
+  Rectangle r = localBounds(m, true);
+  if (r.isEmpty()) {
+    Point o = m.transformPoint({0, 0});
+    return {o.x, o.y, 0, 0};
+  }
+  return r;
+}
+
+Rectangle DisplayObject::getRect(const DisplayObject* targetSpace) const {
+  Matrix m = toSpace(*this, targetSpace);
+  Rectangle r = localBounds(m, false);
+  if (r.isEmpty()) {
+    Point o = m.transformPoint({0, 0});
+    return {o.x, o.y, 0, 0};
+  }
+  return r;
+}
+
+bool DisplayObject::hitTestPoint(double px, double py, bool shapeFlag) const {
+  if (!shapeFlag) {
+    Rectangle b = localBounds(concatenatedMatrix(), true);
+    // Edges included, so a point on the right or bottom border of a box still hits.
+    return !b.isEmpty() && px >= b.x && px <= b.right() && py >= b.y && py <= b.bottom();
+  }
+  Matrix m = concatenatedMatrix();
+  if (!m.invert()) return false;
+  Point l = m.transformPoint({px, py});
+  return hitTestLocal(l.x, l.y);
+}
+
+bool DisplayObject::hitTestObject(const DisplayObject& other) const {
+  return getBounds(nullptr).intersects(other.getBounds(nullptr));
+}
+
+void DisplayObject::invalidate(bool content) {
+  std::uint64_t r = nextRevision();
+  if (content) contentRevision_ = r;
+  for (DisplayObject* o = this; o; o = o->parent_) {
+    o->revision_ = r;
+    if (o->maskedBy_) o->maskedBy_->invalidate();
+  }
+}
+
+bool DisplayObject::dispatchEvent(Event& e) {
+  // The path is fixed before any listener runs; every object on it stays alive until the end.
+  std::vector<DisplayObject*> chain;
+  std::vector<std::shared_ptr<const Object>> keep;
+  keep.push_back(weak_from_this().lock());
+  for (DisplayObject* p = parent_; p; p = p->parent_) {
+    chain.push_back(p);
+    keep.push_back(p->weak_from_this().lock());
+  }
+  auto* me = dynamic_cast<MouseEvent*>(&e);
+  auto setLocal = [&](const DisplayObject* o) {
+    if (!me) return;
+    Point l = o->globalToLocal({me->stageX, me->stageY});
+    me->localX = l.x;
+    me->localY = l.y;
+  };
+  e.setTarget(this);
+  e.setPhase(Event::CAPTURING_PHASE);
+  for (auto it = chain.rbegin(); it != chain.rend() && !e.propagationStopped(); ++it) {
+    setLocal(*it);
+    (*it)->notifyListeners(e, true);
+  }
+  if (!e.propagationStopped()) {
+    e.setPhase(Event::AT_TARGET);
+    setLocal(this);
+    notifyListeners(e, false);
+  }
+  if (e.bubbles()) {
+    e.setPhase(Event::BUBBLING_PHASE);
+    for (auto it = chain.begin(); it != chain.end() && !e.propagationStopped(); ++it) {
+      setLocal(*it);
+      (*it)->notifyListeners(e, false);
+    }
+  }
+  e.setPhase(Event::NONE);
+  e.setCurrentTarget(nullptr);
+  return !e.isDefaultPrevented();
+}
+
+Rectangle DisplayObject::contentBounds(bool) const { return {}; }
+bool DisplayObject::hitTestContent(double, double) const { return false; }
+void DisplayObject::paintContent(cairo_t*) const {}
+
+Rectangle DisplayObject::localBounds(const Matrix& toTarget, bool withStrokes) const {
+  return toTarget.transformRect(contentBounds(withStrokes));
+}
+
+bool DisplayObject::hitTestLocal(double lx, double ly) const { return hitTestContent(lx, ly); }
+
+}  // namespace runtime

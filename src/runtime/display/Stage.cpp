@@ -1,0 +1,350 @@
+#include "runtime/display/Stage.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "runtime/core/Clock.hpp"
+#include "runtime/display/MovieClip.hpp"
+
+namespace runtime {
+namespace {
+void collectTree(const DisplayObjectContainer& c, std::vector<DisplayObjectPtr>& out) {
+  for (const auto& ch : c.children()) {
+    out.push_back(ch);
+    if (auto* cc = dynamic_cast<DisplayObjectContainer*>(ch.get())) collectTree(*cc, out);
+  }
+}
+
+std::string lower(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+
+// A broadcast event: the object's own listeners only, no capture or bubbling.
+void broadcast(DisplayObject& o, const char* type) {
+  if (!o.hasEventListener(type)) return;
+  Event e(type);
+  e.setTarget(&o);
+  e.setPhase(Event::AT_TARGET);
+  o.notifyListeners(e, false);
+}
+
+struct Pick {
+  DisplayObject* target = nullptr;
+  bool hit = false;  // something was under the point, target or not
+};
+
+// Whether the visible, unmasked shapes of `o` (whose space maps to the stage by `toStage`)
+// cover the stage point.
+bool visibleHit(const DisplayObject& o, const Matrix& toStage, double gx, double gy) {
+  if (!o.visible() || o.isMask()) return false;
+  if (o.mask() && !o.mask()->hitTestPoint(gx, gy, true)) return false;
+  Matrix inv = toStage;
+  if (!inv.invert()) return false;
+  Point l = inv.transformPoint({gx, gy});
+  if (o.hitTestContent(l.x, l.y)) return true;
+  if (auto* c = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+    for (auto it = c->children().rbegin(); it != c->children().rend(); ++it) {
+      if (visibleHit(**it, (*it)->matrix().then(toStage), gx, gy)) return true;
+    }
+  }
+  return false;
+}
+
+// Top-most pointer target in `o`. Objects with mouseEnabled off are transparent to the pointer
+// (their interactive children still count); a hit on a non-interactive object goes to its
+// container when that container is mouse-enabled.
+Pick pick(DisplayObject& o, const Matrix& toStage, double gx, double gy) {
+  if (!o.visible() || o.isMask()) return {};
+  if (o.mask() && !o.mask()->hitTestPoint(gx, gy, true)) return {};
+  auto* c = dynamic_cast<DisplayObjectContainer*>(&o);
+  if (!c) {
+    if (!visibleHit(o, toStage, gx, gy)) return {};
+    if (!o.isInteractive()) return {nullptr, true};
+    return o.mouseEnabled() ? Pick{&o, true} : Pick{};
+  }
+  if (!c->mouseChildren()) {
+    if (!c->mouseEnabled() || !visibleHit(o, toStage, gx, gy)) return {};
+    return {c, true};
+  }
+  // Children may change while we look only through listeners, and none run here.
+  const auto& kids = c->children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    Pick r = pick(**it, (*it)->matrix().then(toStage), gx, gy);
+    if (r.target) return r;
+    if (r.hit && c->mouseEnabled()) return {c, true};
+  }
+  Matrix inv = toStage;
+  if (c->mouseEnabled() && inv.invert()) {
+    Point l = inv.transformPoint({gx, gy});
+    if (c->hitTestContent(l.x, l.y)) return {c, true};
+  }
+  return {};
+}
+
+// o and its ancestors, o first.
+std::vector<DisplayObject*> lineage(DisplayObject* o) {
+  std::vector<DisplayObject*> out;
+  for (DisplayObject* p = o; p; p = p->parent()) out.push_back(p);
+  return out;
+}
+}  // namespace
+
+Stage::Stage(int width, int height)
+    : stageWidth_(std::max(width, 0)), stageHeight_(std::max(height, 0)) {}
+
+Stage::~Stage() = default;
+
+void Stage::setStageSize(int width, int height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == stageWidth_ && height == stageHeight_) return;
+  stageWidth_ = width;
+  stageHeight_ = height;
+  invalidate();
+  Event e(Event::RESIZE);
+  dispatchEvent(e);
+}
+
+void Stage::setFrameRate(double fps) {
+  if (!(fps == fps)) return;
+  frameRate_ = std::clamp(fps, 0.01, 1000.0);
+}
+
+void Stage::setQuality(const std::string& q) {
+  std::string l = lower(q);
+  if (l == "low" || l == "medium" || l == "high" || l == "best") {
+    if (l != quality_) {
+      quality_ = l;
+      invalidate();
+    }
+  }
+}
+
+void Stage::setScaleMode(const std::string& mode) {
+  if (mode == "showAll" || mode == "exactFit" || mode == "noBorder" || mode == "noScale") {
+    scaleMode_ = mode;
+  }
+}
+
+void Stage::setAlign(const std::string& a) {
+  std::string out;
+  for (char ch : a) {
+    char u = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if ((u == 'T' || u == 'B' || u == 'L' || u == 'R') && out.find(u) == std::string::npos) {
+      out.push_back(u);
+    }
+  }
+  align_ = out;
+}
+
+void Stage::setDisplayState(const std::string& state) {
+  if (state != "normal" && state != "fullScreen" && state != "fullScreenInteractive") return;
+  if (state == displayState_) return;
+  displayState_ = state;
+  FullScreenEvent e(fullScreen());
+  dispatchEvent(e);
+}
+
+void Stage::setColor(std::uint32_t rgb) {
+  rgb &= 0xFFFFFF;
+  if (rgb == color_) return;
+  color_ = rgb;
+  invalidate();
+}
+
+void Stage::enterFrame() {
+  auto keep = self<Stage>();
+  std::vector<DisplayObjectPtr> all;
+  collectTree(*this, all);
+  for (const auto& o : all) {
+    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this) mc->advanceFrame();
+  }
+  // Again: frame changes may have placed new children, which hear this frame's events too.
+  all.clear();
+  collectTree(*this, all);
+  broadcast(*this, Event::ENTER_FRAME);
+  for (const auto& o : all) {
+    if (o->stage() == this) broadcast(*o, Event::ENTER_FRAME);
+  }
+  all.clear();
+  collectTree(*this, all);
+  for (const auto& o : all) {
+    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this) mc->runPendingScripts();
+  }
+  all.clear();
+  collectTree(*this, all);
+  broadcast(*this, Event::EXIT_FRAME);
+  for (const auto& o : all) {
+    if (o->stage() == this) broadcast(*o, Event::EXIT_FRAME);
+  }
+}
+
+DisplayObject* Stage::hitTarget(double x, double y) {
+  const auto& kids = children();
+  for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+    Pick r = pick(**it, (*it)->matrix(), x, y);
+    if (r.target) return r.target;
+  }
+  return this;
+}
+
+std::shared_ptr<DisplayObject> Stage::targetAt(double x, double y) {
+  DisplayObject* t = hitTarget(x, y);
+  auto p = t->self<DisplayObject>();
+  return p ? p : self<DisplayObject>();
+}
+
+void Stage::dispatchMouse(DisplayObject& target, const char* type, bool bubbles,
+                          DisplayObject* related) {
+  MouseEvent e(type, bubbles);
+  e.stageX = pointerX_;
+  e.stageY = pointerY_;
+  e.buttonDown = pointerDown_;
+  e.shiftKey = shift_;
+  e.ctrlKey = ctrl_;
+  e.altKey = alt_;
+  e.relatedObject = related;
+  target.dispatchEvent(e);
+}
+
+void Stage::updateOver(const std::shared_ptr<DisplayObject>& target) {
+  auto old = over_.lock();
+  if (old == target) return;
+  over_ = target;
+  if (old && old->stage() != this) old.reset();
+  std::vector<DisplayObject*> oldLine = old ? lineage(old.get()) : std::vector<DisplayObject*>{};
+  std::vector<DisplayObject*> newLine = target ? lineage(target.get()) : std::vector<DisplayObject*>{};
+  auto inOther = [](DisplayObject* o, const std::vector<DisplayObject*>& line) {
+    return std::find(line.begin(), line.end(), o) != line.end();
+  };
+  // Everything on both lines stays alive while the events run.
+  std::vector<std::shared_ptr<DisplayObject>> keep;
+  for (auto* o : oldLine) keep.push_back(o->self<DisplayObject>());
+  for (auto* o : newLine) keep.push_back(o->self<DisplayObject>());
+  if (old) {
+    dispatchMouse(*old, MouseEvent::MOUSE_OUT, true, target.get());
+    for (auto* o : oldLine) {
+      if (!inOther(o, newLine)) dispatchMouse(*o, MouseEvent::ROLL_OUT, false, target.get());
+    }
+  }
+  if (target) {
+    for (auto it = newLine.rbegin(); it != newLine.rend(); ++it) {
+      if (!inOther(*it, oldLine)) dispatchMouse(**it, MouseEvent::ROLL_OVER, false, old.get());
+    }
+    dispatchMouse(*target, MouseEvent::MOUSE_OVER, true, old.get());
+  }
+}
+
+void Stage::pointerDown(double x, double y) {
+  auto keep = self<Stage>();
+  pointerX_ = x;
+  pointerY_ = y;
+  pointerDown_ = true;
+  auto target = targetAt(x, y);
+  updateOver(target);
+  pressed_ = target;
+  dispatchMouse(*target, MouseEvent::MOUSE_DOWN);
+}
+
+void Stage::pointerMove(double x, double y) {
+  auto keep = self<Stage>();
+  pointerX_ = x;
+  pointerY_ = y;
+  auto target = targetAt(x, y);
+  updateOver(target);
+  dispatchMouse(*target, MouseEvent::MOUSE_MOVE);
+}
+
+void Stage::pointerUp(double x, double y) {
+  auto keep = self<Stage>();
+  pointerX_ = x;
+  pointerY_ = y;
+  pointerDown_ = false;
+  auto target = targetAt(x, y);
+  updateOver(target);
+  dispatchMouse(*target, MouseEvent::MOUSE_UP);
+  auto pressed = pressed_.lock();
+  pressed_.reset();
+  if (pressed != target || target->stage() != this) return;
+  dispatchMouse(*target, MouseEvent::CLICK);
+  if (!target->doubleClickEnabled() || target->stage() != this) {
+    lastClick_.reset();
+    return;
+  }
+  double now = getTimer();
+  if (lastClick_.lock() == target && now - lastClickMs_ <= DOUBLE_CLICK_MS) {
+    lastClick_.reset();
+    dispatchMouse(*target, MouseEvent::DOUBLE_CLICK);
+  } else {
+    lastClick_ = target;
+    lastClickMs_ = now;
+  }
+}
+
+void Stage::wheel(int delta) {
+  auto keep = self<Stage>();
+  auto target = targetAt(pointerX_, pointerY_);
+  MouseEvent e(MouseEvent::MOUSE_WHEEL);
+  e.stageX = pointerX_;
+  e.stageY = pointerY_;
+  e.buttonDown = pointerDown_;
+  e.delta = delta;
+  e.shiftKey = shift_;
+  e.ctrlKey = ctrl_;
+  e.altKey = alt_;
+  target->dispatchEvent(e);
+}
+
+void Stage::pointerLeave() {
+  auto keep = self<Stage>();
+  updateOver(nullptr);
+  Event e(Event::MOUSE_LEAVE);
+  dispatchEvent(e);
+}
+
+void Stage::setModifiers(bool shift, bool ctrl, bool alt) {
+  shift_ = shift;
+  ctrl_ = ctrl;
+  alt_ = alt;
+}
+
+namespace {
+void sendKey(Stage& stage, DisplayObject& target, const char* type, unsigned keyCode,
+             unsigned charCode, bool repeat, bool shift, bool ctrl, bool alt) {
+  (void)stage;
+  KeyboardEvent e(type);
+  e.keyCode = keyCode;
+  e.charCode = charCode;
+  e.repeat = repeat;
+  e.shiftKey = shift;
+  e.ctrlKey = ctrl;
+  e.altKey = alt;
+  target.dispatchEvent(e);
+}
+}  // namespace
+
+void Stage::keyDown(unsigned keyCode, unsigned charCode, bool repeat) {
+  auto keep = self<Stage>();
+  auto f = focus();
+  DisplayObject& target = (f && f->stage() == this) ? *f : *this;
+  sendKey(*this, target, KeyboardEvent::KEY_DOWN, keyCode, charCode, repeat, shift_, ctrl_, alt_);
+}
+
+void Stage::keyUp(unsigned keyCode, unsigned charCode) {
+  auto keep = self<Stage>();
+  auto f = focus();
+  DisplayObject& target = (f && f->stage() == this) ? *f : *this;
+  sendKey(*this, target, KeyboardEvent::KEY_UP, keyCode, charCode, false, shift_, ctrl_, alt_);
+}
+
+bool Stage::handCursor() const {
+  auto o = over_.lock();
+  if (!o || o->stage() != this) return false;
+  for (DisplayObject* p = o.get(); p; p = p->parent()) {
+    if (p->buttonMode() && p->useHandCursor()) return true;
+  }
+  return false;
+}
+
+}  // namespace runtime
