@@ -1,0 +1,471 @@
+#include "runtime/render/Renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/bitmap/Pixel.hpp"
+#include "runtime/display/Art.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/DisplayObject.hpp"
+#include "runtime/display/DisplayObjectContainer.hpp"
+#include "runtime/display/Stage.hpp"
+
+namespace runtime {
+
+namespace {
+
+// Rasters bigger than this are not cached (the content is drawn directly instead).
+constexpr double kMaxRasterPixels = 4096.0 * 4096.0;
+// Cached rasters of objects not drawn for this many frames are dropped.
+constexpr std::uint64_t kKeepFrames = 30;
+
+struct IntRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  int width() const { return x1 - x0; }
+  int height() const { return y1 - y0; }
+};
+
+bool finite(const Matrix& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+// Whole pixels covering r, cut to +-2^24 so later int arithmetic stays defined.
+IntRect roundOut(const Rectangle& r, int pad = 0) {
+  if (r.isEmpty() || !std::isfinite(r.x) || !std::isfinite(r.y) || !std::isfinite(r.width) ||
+      !std::isfinite(r.height))
+    return {};
+  auto cut = [](double v) { return int(std::clamp(v, -16777216.0, 16777216.0)); };
+  return {cut(std::floor(r.x)) - pad, cut(std::floor(r.y)) - pad, cut(std::ceil(r.right())) + pad,
+          cut(std::ceil(r.bottom())) + pad};
+}
+
+IntRect intersect(const IntRect& a, const IntRect& b) {
+  return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+cairo_surface_t* newSurface(int w, int h) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+void setMatrix(cairo_t* cr, const Matrix& m) {
+  cairo_matrix_t cm = m.toCairo();
+  cairo_set_matrix(cr, &cm);
+}
+
+// Composites a surface placed at (x, y) in device space, cut to its own rectangle (some blend
+// operators would otherwise clear everything outside it).
+void composite(cairo_t* cr, cairo_surface_t* s, int x, int y, double alpha, cairo_operator_t op) {
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_operator(cr, op);
+  cairo_set_source_surface(cr, s, x, y);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  if (op != CAIRO_OPERATOR_OVER) {
+    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+    cairo_clip(cr);
+  }
+  if (alpha >= 1)
+    cairo_paint(cr);
+  else
+    cairo_paint_with_alpha(cr, alpha);
+  cairo_restore(cr);
+}
+
+void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
+  cairo_surface_flush(s);
+  auto* data = reinterpret_cast<std::uint32_t*>(cairo_image_surface_get_data(s));
+  int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+  int stride = cairo_image_surface_get_stride(s) / 4;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint32_t& p = data[std::size_t(y) * stride + x];
+      std::uint32_t u = pixel::unpremultiply(p);
+      std::uint32_t a = pixel::clampByte((u >> 24) * ct.alphaMultiplier + ct.alphaOffset);
+      std::uint32_t r = pixel::clampByte(((u >> 16) & 0xFF) * ct.redMultiplier + ct.redOffset);
+      std::uint32_t g = pixel::clampByte(((u >> 8) & 0xFF) * ct.greenMultiplier + ct.greenOffset);
+      std::uint32_t b = pixel::clampByte((u & 0xFF) * ct.blueMultiplier + ct.blueOffset);
+      p = pixel::premultiply((a << 24) | (r << 16) | (g << 8) | b);
+    }
+  cairo_surface_mark_dirty(s);
+}
+
+FilterMargin totalMargin(const std::vector<BitmapFilter>& filters) {
+  FilterMargin t;
+  for (const auto& f : filters) {
+    FilterMargin m = filterMargin(f);
+    t.left += m.left;
+    t.top += m.top;
+    t.right += m.right;
+    t.bottom += m.bottom;
+  }
+  return t;
+}
+
+}  // namespace
+
+struct Renderer::Raster {
+  cairo_surface_t* surface = nullptr;
+  int x = 0, y = 0;              // top-left relative to the object's rounded device origin
+  double a = 1, b = 0, c = 0, d = 1;  // the linear part it was made for
+  Raster() = default;
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+  ~Raster() {
+    if (surface) cairo_surface_destroy(surface);
+  }
+  bool fits(const Matrix& m) const { return a == m.a && b == m.b && c == m.c && d == m.d; }
+};
+
+struct Renderer::ContentEntry {
+  std::shared_ptr<Raster> raster;  // own content (not art)
+  std::uint64_t rasterRevision = 0;
+  // What was asked last time, to tell steady content from content that changes every frame.
+  bool seen = false;
+  std::uint64_t seenRevision = 0;
+  const ArtSource* seenSource = nullptr;
+  double sa = 0, sb = 0, sc = 0, sd = 0;
+  std::uint64_t lastUsed = 0;
+};
+
+struct Renderer::ArtEntry {
+  std::weak_ptr<const ArtSource> source;
+  std::shared_ptr<Raster> raster;
+  std::uint64_t lastUsed = 0;
+};
+
+struct Renderer::Frame {
+  cairo_t* cr = nullptr;
+  IntRect area;             // device pixels that matter
+  Matrix globalToDevice;    // for masks, which are placed by their own concatenated matrix
+  const DisplayObject* drawSource = nullptr;  // root drawn without its own transform and looks
+  const DisplayObject* maskRoot = nullptr;    // root of a mask pass: drawn even though a mask
+  bool smoothing = false;
+};
+
+Renderer::Renderer(bool cache) : cache_(cache) {}
+
+Renderer::~Renderer() {
+  if (surface_) cairo_surface_destroy(surface_);
+}
+
+void Renderer::clearCache() {
+  content_.clear();
+  art_.clear();
+}
+
+std::size_t Renderer::cachedRasters() const {
+  std::size_t n = 0;
+  for (const auto& [o, e] : content_) n += e.raster != nullptr;
+  for (const auto& [s, list] : art_) n += list.size();
+  return n;
+}
+
+void Renderer::beginFrame() {
+  ++frame_;
+  stats_ = {};
+}
+
+void Renderer::evict() {
+  const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
+  for (auto it = content_.begin(); it != content_.end();)
+    it = it->second.lastUsed < keepAfter ? content_.erase(it) : std::next(it);
+  for (auto it = art_.begin(); it != art_.end();) {
+    auto& list = it->second;
+    std::erase_if(list, [&](const ArtEntry& e) { return e.lastUsed < keepAfter || e.source.expired(); });
+    it = list.empty() ? art_.erase(it) : std::next(it);
+  }
+}
+
+cairo_surface_t* Renderer::renderStage(const Stage& stage) {
+  int w = std::clamp(stage.stageWidth(), 1, BitmapData::MAX_SIDE);
+  int h = std::clamp(stage.stageHeight(), 1, BitmapData::MAX_SIDE);
+  if (surface_ && (cairo_image_surface_get_width(surface_) != w ||
+                   cairo_image_surface_get_height(surface_) != h)) {
+    cairo_surface_destroy(surface_);
+    surface_ = nullptr;
+  }
+  if (!surface_) surface_ = newSurface(w, h);
+  if (!surface_) return nullptr;
+  beginFrame();
+  cairo_t* cr = cairo_create(surface_);
+  std::uint32_t c = stage.color();
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                       (c & 0xFF) / 255.0);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  Frame f;
+  f.cr = cr;
+  f.area = {0, 0, w, h};
+  drawObject(stage, f, Matrix(), true);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface_);
+  evict();
+  return surface_;
+}
+
+std::shared_ptr<BitmapData> Renderer::snapshot() const {
+  return surface_ ? BitmapData::fromSurface(surface_, true) : nullptr;
+}
+
+void Renderer::renderTree(const DisplayObject& root, cairo_t* cr, const Matrix& toDevice,
+                          const Rectangle& area, bool asDrawSource, bool smoothing) {
+  if (!cr) return;
+  beginFrame();
+  Frame f;
+  f.cr = cr;
+  f.area = roundOut(area);
+  f.smoothing = smoothing;
+  // Masks are placed by their concatenated matrix: map that global space to the device.
+  Matrix rootToGlobal = asDrawSource ? root.concatenatedMatrix()
+                                     : (root.parent() ? root.parent()->concatenatedMatrix()
+                                                      : Matrix());
+  f.globalToDevice = rootToGlobal.inverted().then(toDevice);
+  if (asDrawSource) f.drawSource = &root;
+  cairo_save(cr);
+  drawObject(root, f, toDevice, true);
+  cairo_restore(cr);
+}
+
+void Renderer::drawObject(const DisplayObject& o, Frame& f, const Matrix& parentToDevice,
+                          bool isRoot) {
+  const bool asSource = isRoot && f.drawSource == &o;
+  const bool asMask = isRoot && f.maskRoot == &o;
+  const bool plain = asSource || asMask;  // the object's own looks are not applied
+  if (!plain && (!o.visible() || o.isMask())) return;
+  Matrix m = asSource ? parentToDevice : o.matrix().then(parentToDevice);
+  if (!finite(m) || m.determinant() == 0) return;
+
+  double alpha = 1;
+  ColorTransform ct;
+  BlendMode blend = BlendMode::NORMAL;
+  bool filtered = false, masked = false;
+  if (!plain) {
+    ct = o.colorTransform();
+    alpha = std::clamp(o.alpha(), 0.0, 1.0);
+    blend = o.blendMode();
+    filtered = !o.filters().empty();
+    masked = o.mask() != nullptr;
+  }
+  const bool alphaOnly = ct.isAlphaOnly();
+  if (alphaOnly) alpha *= std::clamp(ct.alphaMultiplier, 0.0, 1.0);
+  // A fully transparent subtree draws nothing (unless a colour offset adds alpha back).
+  if (alpha <= 0 && (alphaOnly || ct.alphaOffset <= 0)) return;
+
+  const auto* container = dynamic_cast<const DisplayObjectContainer*>(&o);
+  const bool hasChildren = container && container->numChildren() > 0;
+  const bool layer = filtered || masked || !alphaOnly ||
+                     (hasChildren && (alpha < 1 || blend != BlendMode::NORMAL));
+  if (layer) {
+    drawLayer(o, f, m, isRoot, alpha);
+  } else if (hasChildren) {
+    drawContentAndChildren(o, f, m);
+  } else {
+    drawContent(o, f, m, alpha, cairoOperator(blend));
+  }
+}
+
+void Renderer::drawContentAndChildren(const DisplayObject& o, Frame& f, const Matrix& m) {
+  drawContent(o, f, m, 1, CAIRO_OPERATOR_OVER);
+  if (const auto* container = dynamic_cast<const DisplayObjectContainer*>(&o)) {
+    const auto& children = container->children();
+    for (std::size_t i = 0; i < children.size(); ++i)
+      if (children[i]) drawObject(*children[i], f, m, false);
+  }
+}
+
+void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool isRoot,
+                         double alpha) {
+  const bool plain = isRoot && (f.drawSource == &o || f.maskRoot == &o);
+  std::vector<BitmapFilter> filters;
+  if (!plain) filters = o.filters();
+  FilterMargin fm = totalMargin(filters);
+  Rectangle bounds = m.transformRect(o.getBounds(&o));
+  IntRect dev = roundOut(bounds, 1);
+  dev = {dev.x0 - fm.left, dev.y0 - fm.top, dev.x1 + fm.right, dev.y1 + fm.bottom};
+  // Pixels outside the visible area still matter within the filters' reach.
+  IntRect reach{f.area.x0 - fm.right, f.area.y0 - fm.bottom, f.area.x1 + fm.left,
+                f.area.y1 + fm.top};
+  IntRect g = intersect(dev, reach);
+  if (g.empty() || double(g.width()) * g.height() > kMaxRasterPixels) return;
+  cairo_surface_t* surface = newSurface(g.width(), g.height());
+  if (!surface) return;
+  ++stats_.groups;
+
+  const Matrix shift(1, 0, 0, 1, -g.x0, -g.y0);
+  Frame lf = f;
+  lf.cr = cairo_create(surface);
+  lf.area = {0, 0, g.width(), g.height()};
+  lf.globalToDevice = f.globalToDevice.then(shift);
+  // Inside the layer the object is drawn plainly; its looks apply when compositing.
+  drawContentAndChildren(o, lf, m.then(shift));
+  cairo_destroy(lf.cr);
+  cairo_surface_flush(surface);
+
+  for (const auto& filter : filters) applyFilterToSurface(surface, filter, false);
+  if (!plain && !o.colorTransform().isAlphaOnly()) applyColorTransform(surface, o.colorTransform());
+
+  if (!plain && o.mask()) {
+    const DisplayObject& mask = *o.mask();
+    cairo_surface_t* ms = newSurface(g.width(), g.height());
+    if (ms) {
+      Frame mf = lf;
+      mf.cr = cairo_create(ms);
+      mf.maskRoot = &mask;
+      mf.drawSource = nullptr;
+      Matrix maskParent = mask.parent() ? mask.parent()->concatenatedMatrix() : Matrix();
+      drawObject(mask, mf, maskParent.then(lf.globalToDevice), true);
+      cairo_destroy(mf.cr);
+      cairo_t* c = cairo_create(surface);
+      cairo_set_operator(c, CAIRO_OPERATOR_DEST_IN);
+      cairo_set_source_surface(c, ms, 0, 0);
+      cairo_paint(c);
+      cairo_destroy(c);
+      cairo_surface_destroy(ms);
+    }
+  }
+  composite(f.cr, surface, g.x0, g.y0, alpha,
+            plain ? CAIRO_OPERATOR_OVER : cairoOperator(o.blendMode()));
+  cairo_surface_destroy(surface);
+}
+
+void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, double alpha,
+                           cairo_operator_t op) {
+  cairo_t* cr = f.cr;
+  if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
+    const auto& data = bitmap->bitmapData();
+    if (!data || !data->surface()) return;
+    Rectangle r = data->rect();
+    if (intersect(roundOut(m.transformRect(r)), f.area).empty()) return;
+    ++stats_.objects;
+    cairo_surface_flush(data->surface());
+    cairo_save(cr);
+    setMatrix(cr, m);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, data->surface(), 0, 0);
+    bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
+    cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    if (op != CAIRO_OPERATOR_OVER) {
+      cairo_rectangle(cr, 0, 0, r.width, r.height);
+      cairo_clip(cr);
+    }
+    if (alpha >= 1)
+      cairo_paint(cr);
+    else
+      cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
+    return;
+  }
+
+  Rectangle bounds = o.contentBounds(true);
+  if (bounds.isEmpty()) return;
+  IntRect dev = roundOut(m.transformRect(bounds), 1);
+  if (intersect(dev, f.area).empty()) return;
+  ++stats_.objects;
+  std::shared_ptr<Raster> raster = cache_ ? contentRaster(o, m) : nullptr;
+  if (raster) {
+    composite(cr, raster->surface, int(std::lround(m.tx)) + raster->x,
+              int(std::lround(m.ty)) + raster->y, alpha, op);
+    return;
+  }
+  ++stats_.direct;
+  cairo_save(cr);
+  if (alpha >= 1 && op == CAIRO_OPERATOR_OVER) {
+    setMatrix(cr, m);
+    o.paintContent(cr);
+  } else {
+    IntRect c = intersect(dev, f.area);
+    cairo_identity_matrix(cr);
+    cairo_rectangle(cr, c.x0, c.y0, c.width(), c.height());
+    cairo_clip(cr);
+    cairo_push_group(cr);
+    setMatrix(cr, m);
+    o.paintContent(cr);
+    cairo_pop_group_to_source(cr);
+    cairo_identity_matrix(cr);
+    cairo_set_operator(cr, op);
+    cairo_paint_with_alpha(cr, alpha);
+  }
+  cairo_restore(cr);
+}
+
+std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o, const Matrix& m) {
+  ContentEntry& e = content_[&o];
+  e.lastUsed = frame_;
+  const auto* art = dynamic_cast<const Art*>(&o);
+  const ArtSource* source = art ? art->source().get() : nullptr;
+  const std::uint64_t rev = o.contentRevision();
+
+  std::vector<ArtEntry>* artList = nullptr;
+  if (source) {
+    artList = &art_[source];
+    for (auto& a : *artList) {
+      auto alive = a.source.lock();
+      if (alive.get() == source && a.raster->fits(m)) {
+        a.lastUsed = frame_;
+        ++stats_.reused;
+        return a.raster;
+      }
+    }
+  } else if (e.raster && e.rasterRevision == rev && e.raster->fits(m)) {
+    ++stats_.reused;
+    return e.raster;
+  }
+
+  // Content that differs from last frame's is likely animating: draw it directly until it
+  // holds still for a frame.
+  const bool steady = e.seenRevision == rev && e.seenSource == source && e.sa == m.a &&
+                      e.sb == m.b && e.sc == m.c && e.sd == m.d;
+  const bool first = !e.seen;
+  e.seen = true;
+  e.seenRevision = rev;
+  e.seenSource = source;
+  e.sa = m.a, e.sb = m.b, e.sc = m.c, e.sd = m.d;
+  if (!first && !steady) return nullptr;
+
+  Matrix linear(m.a, m.b, m.c, m.d, 0, 0);
+  IntRect r = roundOut(linear.transformRect(o.contentBounds(true)), 1);
+  if (r.empty() || double(r.width()) * r.height() > kMaxRasterPixels) return nullptr;
+  auto raster = std::make_shared<Raster>();
+  raster->surface = newSurface(r.width(), r.height());
+  if (!raster->surface) return nullptr;
+  raster->x = r.x0;
+  raster->y = r.y0;
+  raster->a = m.a, raster->b = m.b, raster->c = m.c, raster->d = m.d;
+  cairo_t* cr = cairo_create(raster->surface);
+  setMatrix(cr, Matrix(m.a, m.b, m.c, m.d, -r.x0, -r.y0));
+  o.paintContent(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(raster->surface);
+  ++stats_.rasterised;
+  if (artList) {
+    artList->push_back({art->source(), raster, frame_});
+  } else {
+    e.raster = raster;
+    e.rasterRevision = rev;
+  }
+  return raster;
+}
+
+bool renderToPNG(const Stage& stage, const std::string& path, std::string* error) {
+  Renderer r(false);
+  if (!r.renderStage(stage)) {
+    if (error) *error = "cannot allocate the stage surface";
+    return false;
+  }
+  auto shot = r.snapshot();
+  if (!shot) {
+    if (error) *error = "cannot copy the stage surface";
+    return false;
+  }
+  return shot->encodePNG(path, error);
+}
+
+}  // namespace runtime

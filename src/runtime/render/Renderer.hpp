@@ -1,0 +1,88 @@
+#pragma once
+// Draws a display tree into a cairo ARGB32 surface. The tree holds no drawing state: the renderer
+// walks it each frame and keeps its own caches of rasterised vector content (shapes, text, art),
+// per object (or per art source) and transform, reused until the content's revision or the
+// object's scale, rotation or skew changes. Objects that change scale every frame are drawn
+// directly instead of re-rasterised each time.
+#include <cairo.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/bitmap/Geometry.hpp"
+#include "runtime/display/Matrix.hpp"
+
+namespace runtime {
+
+class ArtSource;
+class DisplayObject;
+class Stage;
+
+class Renderer {
+ public:
+  struct Stats {
+    int objects = 0;     // objects whose content was drawn
+    int rasterised = 0;  // content rasters made this frame
+    int reused = 0;      // content rasters reused this frame
+    int direct = 0;      // vector content drawn without a raster
+    int groups = 0;      // offscreen layers (alpha, blend, filters, masks)
+  };
+
+  // Without caching every vector is drawn directly (for one-off draws into bitmaps).
+  explicit Renderer(bool cache = true);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Renders the stage (its colour, then its children) into the stage surface, which has the
+  // stage's size and is kept between calls. Returns it (nullptr when it cannot be allocated).
+  cairo_surface_t* renderStage(const Stage& stage);
+  // The surface of the last renderStage (nullptr before). Premultiplied ARGB32, opaque where the
+  // stage colour shows.
+  cairo_surface_t* surface() const { return surface_; }
+  // A copy of the last stage surface (for screenshots and tests).
+  std::shared_ptr<BitmapData> snapshot() const;
+
+  // Renders `root` and its subtree onto cr. toDevice maps root's parent space to cr's device
+  // space; area (device space) bounds what needs drawing. As a draw source (BitmapData::draw),
+  // root's own transform, visibility, alpha, colour transform, blend mode, filters and mask are
+  // not applied; `smoothing` then forces smoothing of bitmaps.
+  void renderTree(const DisplayObject& root, cairo_t* cr, const Matrix& toDevice,
+                  const Rectangle& area, bool asDrawSource = false, bool smoothing = false);
+
+  // Drops every cached raster.
+  void clearCache();
+  std::size_t cachedRasters() const;
+  const Stats& stats() const { return stats_; }
+
+ private:
+  struct Raster;
+  struct ContentEntry;
+  struct ArtEntry;
+  struct Frame;
+
+  void drawObject(const DisplayObject& o, Frame& f, const Matrix& parentToDevice, bool isRoot);
+  void drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool isRoot, double alpha);
+  void drawContentAndChildren(const DisplayObject& o, Frame& f, const Matrix& m);
+  void drawContent(const DisplayObject& o, Frame& f, const Matrix& m, double alpha,
+                   cairo_operator_t op);
+  std::shared_ptr<Raster> contentRaster(const DisplayObject& o, const Matrix& m);
+  void beginFrame();
+  void evict();
+
+  bool cache_;
+  cairo_surface_t* surface_ = nullptr;
+  std::uint64_t frame_ = 0;
+  Stats stats_;
+  std::unordered_map<const DisplayObject*, ContentEntry> content_;
+  std::unordered_map<const ArtSource*, std::vector<ArtEntry>> art_;
+};
+
+// Renders the stage once and writes it as a PNG; failures are returned.
+bool renderToPNG(const Stage& stage, const std::string& path, std::string* error = nullptr);
+
+}  // namespace runtime

@@ -1,0 +1,244 @@
+#include "runtime/render/Renderer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/display/Art.hpp"
+#include "runtime/display/ArtSource.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Sprite.hpp"
+#include "runtime/display/Stage.hpp"
+
+using namespace runtime;
+
+namespace {
+
+std::shared_ptr<Shape> disc(double cx, double cy, double diameter, std::uint32_t rgb = 0xFFFFFF) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(rgb, 1);
+  s->graphics().drawCircle(cx, cy, diameter / 2);
+  s->graphics().endFill();
+  return s;
+}
+
+std::shared_ptr<Shape> box(double x, double y, double w, double h, std::uint32_t rgb) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(rgb, 1);
+  s->graphics().drawRect(x, y, w, h);
+  s->graphics().endFill();
+  return s;
+}
+
+std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  auto* row = cairo_image_surface_get_data(s) + std::size_t(y) * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<std::uint32_t*>(row)[x];
+}
+
+class CountingArt : public ArtSource {
+ public:
+  mutable int paints = 0;
+  Rectangle bounds() const override { return {0, 0, 10, 10}; }
+  void paint(cairo_t* cr) const override {
+    ++paints;
+    cairo_rectangle(cr, 0, 0, 10, 10);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_fill(cr);
+  }
+};
+
+}  // namespace
+
+TEST(BitmapDataDraw, EraseDiscWithShape) {
+  // The destructible picture's erase: a white disc drawn with the erase blend mode.
+  for (bool transparent : {false, true}) {
+    SCOPED_TRACE(transparent ? "transparent" : "opaque");
+    BitmapData pic(100, 100, transparent, 0xFF884422);
+    auto rev = pic.revision();
+    auto d = disc(50, 50, 100);
+    pic.draw(*d, nullptr, nullptr, BlendMode::ERASE, nullptr, true);
+    EXPECT_NE(pic.revision(), rev);
+    EXPECT_EQ(pic.getPixel32(50, 50) >> 24, 0u);
+    for (auto [x, y] : {std::pair{0, 0}, {99, 0}, {0, 99}, {99, 99}})
+      EXPECT_EQ(pic.getPixel32(x, y), 0xFF884422u) << x << "," << y;
+    const double outside = 10000 - M_PI * 2500;
+    EXPECT_NEAR(double(pic.countOpaque()), outside + M_PI * 50, M_PI * 50);
+  }
+}
+
+TEST(BitmapDataDraw, SourceTransformIgnoredChildrenKept) {
+  // The source's own position is not applied; its children's are, then the given matrix.
+  auto holder = std::make_shared<Sprite>();
+  holder->setX(500);
+  holder->setAlpha(0.1);
+  auto child = box(0, 0, 10, 10, 0x00FF00);
+  child->setX(5);
+  holder->addChild(child);
+  BitmapData b(40, 20, true, 0);
+  Matrix m(1, 0, 0, 1, 10, 2);
+  b.draw(*holder, &m);
+  EXPECT_EQ(b.getPixel32(14, 5), 0u);
+  EXPECT_EQ(b.getPixel32(15, 5), 0xFF00FF00u);
+  EXPECT_EQ(b.getPixel32(24, 11), 0xFF00FF00u);
+  EXPECT_EQ(b.getPixel32(25, 5), 0u);
+  EXPECT_EQ(b.countOpaque(), 100);
+
+  // A hidden child stays hidden; a clip rectangle cuts.
+  BitmapData c(40, 20, true, 0);
+  Rectangle clip(0, 0, 20, 20);
+  b.fillRect(b.rect(), 0);
+  b.draw(*holder, &m, nullptr, BlendMode::NORMAL, &clip);
+  EXPECT_EQ(b.countOpaque(), 50);
+  child->setVisible(false);
+  c.draw(*holder, &m);
+  EXPECT_EQ(c.countOpaque(), 0);
+}
+
+TEST(BitmapDataDraw, ArtworkLeftOfOriginIsCut) {
+  // Drawn at its own origin into an opaque bitmap: solid blue where nothing covers it.
+  auto s = box(-10, 0, 30, 10, 0xFF0000);
+  BitmapData b(20, 10, false, 0);
+  b.fillRect(b.rect(), 0xFF);
+  b.draw(*s, nullptr, nullptr, BlendMode::NORMAL, nullptr, true);
+  EXPECT_EQ(b.getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(b.getPixel32(19, 9), 0xFFFF0000u);
+  BitmapData wide(40, 12, false, 0xFF);
+  wide.draw(*s);
+  EXPECT_EQ(wide.getPixel32(25, 5), 0xFF0000FFu);
+  EXPECT_EQ(wide.getPixel32(5, 11), 0xFF0000FFu);
+}
+
+TEST(BitmapDataDraw, BitmapSourceAndSelf) {
+  BitmapData src(2, 2, true, 0xFF112233);
+  BitmapData dst(10, 10, true, 0);
+  Matrix m(2, 0, 0, 2, 3, 3);
+  dst.draw(src, &m);
+  EXPECT_EQ(dst.countOpaque(), 16);
+  EXPECT_EQ(dst.getPixel32(3, 3), 0xFF112233u);
+  // Into itself, moved right by 4: reads the pixels as they were before the call.
+  Matrix shift(1, 0, 0, 1, 4, 0);
+  dst.draw(dst, &shift);
+  EXPECT_EQ(dst.countOpaque(), 7 * 4);
+  EXPECT_EQ(dst.getPixel32(9, 6), 0xFF112233u);
+}
+
+TEST(Renderer, CachesVectorContentPerObjectAndScale) {
+  Stage stage(100, 100);
+  std::vector<std::shared_ptr<Shape>> shapes;
+  for (int i = 0; i < 5; ++i) {
+    shapes.push_back(disc(10, 10, 16, 0x3366CC));
+    shapes.back()->setX(i * 18);
+    stage.addChild(shapes.back());
+  }
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().rasterised, 5);
+  // Moving keeps the rasters.
+  for (auto& s : shapes) s->setY(s->y() + 3.0);
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().rasterised, 0);
+  EXPECT_EQ(r.stats().reused, 5);
+  // New drawing or a new scale: drawn directly once (it may be animating), rasterised again
+  // once it holds still for a frame.
+  shapes[0]->graphics().drawCircle(0, 0, 2);
+  shapes[1]->setScaleX(2);
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().rasterised, 0);
+  EXPECT_EQ(r.stats().direct, 2);
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().rasterised, 2);
+  EXPECT_EQ(r.stats().reused, 3);
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().reused, 5);
+  // A scale that changes every frame is drawn directly, not rasterised each time.
+  for (int f = 0; f < 4; ++f) {
+    shapes[2]->setScaleY(1 + 0.1 * (f + 1));
+    r.renderStage(stage);
+    EXPECT_EQ(r.stats().rasterised, 0) << f;
+  }
+  EXPECT_LE(r.cachedRasters(), 5u);
+  // Removed objects' rasters are dropped after a while.
+  stage.removeChildren();
+  for (int f = 0; f < 40; ++f) r.renderStage(stage);
+  EXPECT_EQ(r.cachedRasters(), 0u);
+}
+
+TEST(Renderer, ArtRasterisedOncePerSourceAndScale) {
+  Stage stage(200, 50);
+  auto art = std::make_shared<CountingArt>();
+  for (int i = 0; i < 6; ++i) {
+    auto a = std::make_shared<Art>(art);
+    a->setX(i * 30);
+    if (i >= 4) {
+      a->setScaleX(2);
+      a->setScaleY(2);
+    }
+    stage.addChild(a);
+  }
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(art->paints, 2);  // scale 1 and scale 2
+  r.renderStage(stage);
+  EXPECT_EQ(art->paints, 2);
+  EXPECT_EQ(pixelAt(r.surface(), 125, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFFFF0000u);
+}
+
+TEST(Renderer, SkipsInvisibleAndTransparentSubtrees) {
+  Stage stage(50, 50);
+  auto hiddenGroup = std::make_shared<Sprite>();
+  hiddenGroup->setVisible(false);
+  auto clearGroup = std::make_shared<Sprite>();
+  clearGroup->setAlpha(0);
+  for (int i = 0; i < 3; ++i) {
+    hiddenGroup->addChild(box(0, 0, 10, 10, 0));
+    clearGroup->addChild(box(0, 0, 10, 10, 0));
+  }
+  stage.addChild(hiddenGroup);
+  stage.addChild(clearGroup);
+  stage.addChild(box(100, 100, 10, 10, 0));  // off the stage: culled
+  stage.addChild(box(0, 0, 10, 10, 0x00FF00));
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(r.stats().objects, 1);
+  EXPECT_EQ(r.stats().groups, 0);
+  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF00FF00u);
+  EXPECT_EQ(pixelAt(r.surface(), 20, 20), 0xFFFFFFFFu);  // the stage colour
+}
+
+TEST(Renderer, StageSurfaceFollowsStageSize) {
+  Stage stage(30, 20);
+  stage.setColor(0x123456);
+  Renderer r;
+  EXPECT_EQ(r.surface(), nullptr);
+  cairo_surface_t* s = r.renderStage(stage);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(cairo_image_surface_get_width(s), 30);
+  EXPECT_EQ(pixelAt(s, 29, 19), 0xFF123456u);
+  stage.setStageSize(40, 25);
+  s = r.renderStage(stage);
+  EXPECT_EQ(cairo_image_surface_get_height(s), 25);
+  auto shot = r.snapshot();
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->getPixel32(39, 24), 0xFF123456u);
+}
+
+TEST(Renderer, RenderToPNG) {
+  Stage stage(20, 10);
+  stage.addChild(box(0, 0, 10, 10, 0xFF0000));
+  auto dir = std::filesystem::path(PLOX_BINARY_DIR) / "test_runtime_render";
+  std::filesystem::create_directories(dir);
+  std::string path = (dir / "stage.png").string(), error;
+  ASSERT_TRUE(renderToPNG(stage, path, &error)) << error;
+  auto back = BitmapData::decodePNG(path);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->getPixel32(5, 5), 0xFFFF0000u);
+  EXPECT_EQ(back->getPixel32(15, 5), 0xFFFFFFFFu);
+  EXPECT_FALSE(renderToPNG(stage, (dir / "missing" / "dir" / "x.png").string(), &error));
+  EXPECT_NE(error.find("missing"), std::string::npos) << error;
+}
