@@ -10,13 +10,15 @@ namespace reftest {
 namespace fs = std::filesystem;
 
 testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
-                                          const std::string& name, Tolerance tolerance) {
+                                          const std::string& name, Tolerance tolerance,
+                                          const std::string& outputName) {
+  const std::string out = outputName.empty() ? name : outputName;
   const fs::path ref = fs::path(PLOX_SOURCE_DIR) / "tests/runtime_render/ref" / (name + ".png");
   const fs::path outDir = fs::path(PLOX_BINARY_DIR) / "test_runtime_render";
   std::error_code ec;
   fs::create_directories(outDir, ec);
-  const fs::path actualPath = outDir / (name + ".actual.png");
-  const fs::path diffPath = outDir / (name + ".diff.png");
+  const fs::path actualPath = outDir / (out + ".actual.png");
+  const fs::path diffPath = outDir / (out + ".diff.png");
   std::string error;
 
   if (!fs::exists(ref)) {

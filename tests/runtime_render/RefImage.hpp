@@ -16,6 +16,7 @@ struct Tolerance {
 };
 
 testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
-                                          const std::string& name, Tolerance tolerance = {});
+                                          const std::string& name, Tolerance tolerance = {},
+                                          const std::string& outputName = "");
 
 }  // namespace reftest

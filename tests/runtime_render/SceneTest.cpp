@@ -200,14 +200,16 @@ TEST(RefImage, ReportsAndWritesDifferences) {
   auto img = render(stage);
   if (!std::filesystem::exists(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_render/ref/shapes.png"))
     GTEST_SKIP() << "no shapes reference yet";
-  testing::AssertionResult r = reftest::matchesReference(*img, "shapes");
+  const std::string diffPath = std::string(PLOX_BINARY_DIR) + "/test_runtime_render/mismatch.diff.png";
+  std::filesystem::remove(diffPath);
+  testing::AssertionResult r = reftest::matchesReference(*img, "shapes", {}, "mismatch");
   ASSERT_FALSE(r);  // the plain background is not the shapes scene
   std::string msg = r.message();
-  EXPECT_NE(msg.find("shapes.actual.png"), std::string::npos) << msg;
-  EXPECT_NE(msg.find("shapes.diff.png"), std::string::npos) << msg;
-  auto diff = BitmapData::decodePNG(std::string(PLOX_BINARY_DIR) + "/test_runtime_render/shapes.diff.png");
+  EXPECT_NE(msg.find("mismatch.actual.png"), std::string::npos) << msg;
+  EXPECT_NE(msg.find("mismatch.diff.png"), std::string::npos) << msg;
+  auto diff = BitmapData::decodePNG(diffPath);
   ASSERT_TRUE(diff);
   EXPECT_EQ(diff->width(), 160);
   // A wide tolerance accepts it.
-  EXPECT_TRUE(reftest::matchesReference(*img, "shapes", {255, 0}));
+  EXPECT_TRUE(reftest::matchesReference(*img, "shapes", {255, 0}, "mismatch"));
 }
