@@ -34,6 +34,19 @@ struct Base2 {
 };
 struct Both : Base1, Base2 {};
 
+// Registers itself while being built and removes itself while being destroyed, as a base of a
+// class where it is not the first base.
+struct SelfRegistering {
+  explicit SelfRegistering(FnRegistry<void()>& r) : reg(&r) { r.add(Fn<void()>::member(this, &SelfRegistering::tick)); }
+  virtual ~SelfRegistering() { reg->remove(Fn<void()>::member(this, &SelfRegistering::tick)); }
+  void tick() { ++ticks; }
+  FnRegistry<void()>* reg;
+  int ticks = 0;
+};
+struct Host : Base1, SelfRegistering {
+  explicit Host(FnRegistry<void()>& r) : SelfRegistering(r) {}
+};
+
 void freeA() { g_log.push_back("A"); }
 void freeB() { g_log.push_back("B"); }
 }  // namespace
@@ -71,6 +84,18 @@ TEST(Fn, MemberThroughAnotherBaseKeysTheSameObject) {
   g_log.clear();
   F::member(asBase2, &Base2::hit)();
   EXPECT_EQ(g_log, (std::vector<std::string>{"hit"}));
+}
+
+TEST(Fn, MemberKeyIsStableAcrossConstructionAndDestruction) {
+  FnRegistry<void()> r;
+  {
+    Host h(r);
+    EXPECT_TRUE(r.contains(Fn<void()>::member(&h, &SelfRegistering::tick)));
+    EXPECT_TRUE(r.contains(Fn<void()>::member(&h, &Host::tick)));
+    r.call();
+    EXPECT_EQ(h.ticks, 1);
+  }
+  EXPECT_TRUE(r.empty());
 }
 
 TEST(Fn, MemberTakingNoArgumentsServesAnySignature) {

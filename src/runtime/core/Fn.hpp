@@ -2,7 +2,8 @@
 // Callables with identity. Registries keyed "by the function itself" need to tell whether two
 // callables are the same one, which std::function cannot: an Fn carries a key beside the
 // function. Keys come from
-//   - Fn::member(obj, &Class::method): the object address and the member-pointer bytes;
+//   - Fn::member(obj, &Class::method): the address of obj's Class part and the member-pointer
+//     bytes;
 //   - a plain function pointer: its address;
 //   - Fn::keyed(owner, token, f): an explicit owner address and token;
 //   - any other callable: a fresh unique token, so only copies of that Fn compare equal.
@@ -147,16 +148,21 @@ class Fn<R(A...)> {
     }
   }
 
+  template <class M>
+  struct MemberClass;
+  template <class C, class F>
+  struct MemberClass<F C::*> {
+    using type = C;
+  };
+
   template <class T, class M>
   void setMemberKey(T* obj, M method) {
     static_assert(sizeof(M) <= sizeof(FnKey::method), "member pointer larger than expected");
     key_.kind = FnKey::MEMBER;
-    // The most derived address, so a method reached through different bases keys the same.
-    if constexpr (std::is_polymorphic_v<T>) {
-      key_.object = dynamic_cast<const void*>(obj);
-    } else {
-      key_.object = static_cast<const void*>(obj);
-    }
+    // The address of the subobject that declares the method: the same through any derived or
+    // sibling pointer, and the same in constructors and destructors as afterwards.
+    using C = typename MemberClass<M>::type;
+    key_.object = static_cast<const void*>(static_cast<const C*>(obj));
     std::memcpy(key_.method.data(), &method, sizeof(M));
   }
 
