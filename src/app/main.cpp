@@ -1,6 +1,24 @@
-#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("vantrel");
-  return 0;
+#include "app/AppClasses.hpp"
+#include "app/CommandLine.hpp"
+#include "app/Shell.hpp"
+#include "runtime/assets/ClassRegistry.hpp"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  app::ParseResult parsed = app::parseCommandLine(args);
+  if (!parsed.error.empty()) {
+    std::cerr << "vantrel: " << parsed.error << "\nTry 'vantrel --help'.\n";
+    return 2;
+  }
+  if (parsed.options.help) {
+    std::cout << app::usage("vantrel");
+    return 0;
+  }
+  app::registerClasses(runtime::ClassRegistry::global());
+  app::Shell shell(parsed.options);
+  return shell.run();
 }

@@ -146,7 +146,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         BadPack{"missing art file", lib("<symbol name=\"S\">\n<frame>\n<art src=\"art/none.svg\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 4, "missing file \"assets/art/none.svg\""},
-        BadPack{"missing include", lib("\n<include src=\"gone.xml\"/>\n"), "assets/library.xml", 3, "cannot read file"},
+        BadPack{"missing include", lib("\n<include src=\"gone.xml\"/>\n"), "assets/library.xml", 3,
+                "missing file \"assets/gone.xml\""},
         BadPack{"dot dot", lib("<symbol name=\"S\"><frame>\n<bitmap src=\"art/../../etc/passwd\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "leaves the asset folder"},
         BadPack{"absolute", lib("<sound name=\"S\" src=\"/etc/passwd\"/>\n"), "assets/library.xml", 2, "absolute path"},

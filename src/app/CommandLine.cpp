@@ -1,0 +1,101 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+
+namespace app {
+
+namespace {
+
+bool parseCount(const std::string& s, long& out) {
+  long v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0) return false;
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+std::string usage(const std::string& program) {
+  return "Usage: " + program + " [options]\n"
+         "\n"
+         "Options:\n"
+         "  --assets DIR             the asset pack to show (default: ./assets when it exists,\n"
+         "                           else a small built-in test scene)\n"
+         "  --data-dir DIR           where saved data goes (default: $XDG_DATA_HOME/vantrel)\n"
+         "  --headless               no window and no sound device: run on a stepped clock as\n"
+         "                           fast as possible (needs --ticks)\n"
+         "  --ticks N                number of 60 Hz ticks to run, then exit\n"
+         "  --input FILE             scripted input, one event a line:\n"
+         "                             TICK down|move|up X Y     pointer at stage (X, Y)\n"
+         "                             TICK keydown|keyup KEY    KEY: a name (A, SPACE, LEFT,\n"
+         "                                                       NUMBER_1, F1, ...) or a code\n"
+         "                           '#' starts a comment; events of a tick come before it runs\n"
+         "  --screenshot TICK:FILE   write the stage as PNG after tick TICK (0: at start);\n"
+         "                           may be repeated\n"
+         "  --help                   show this text\n"
+         "\n"
+         "The debug trace goes to stderr. Keys in the window: F11 full screen on/off.\n"
+         "Exit status: 0 done, 1 error while running (bad asset pack, input file, screenshot),\n"
+         "2 bad command line or no display.\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  auto value = [&](std::size_t& i, const std::string& opt, std::string& out) {
+    if (i + 1 >= args.size()) {
+      r.error = opt + " needs a value";
+      return false;
+    }
+    out = args[++i];
+    return true;
+  };
+  for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+    const std::string& a = args[i];
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--ticks") {
+      if (!value(i, a, v)) break;
+      long n = 0;
+      if (!parseCount(v, n)) r.error = "--ticks needs a whole number of ticks, not \"" + v + "\"";
+      else o.ticks = n;
+    } else if (a == "--input") {
+      if (!value(i, a, v)) break;
+      o.input = v;
+    } else if (a == "--screenshot") {
+      if (!value(i, a, v)) break;
+      auto colon = v.find(':');
+      long tick = 0;
+      if (colon == std::string::npos || !parseCount(v.substr(0, colon), tick) || colon + 1 >= v.size()) {
+        r.error = "--screenshot needs TICK:FILE.png, not \"" + v + "\"";
+      } else {
+        o.screenshots.push_back({tick, v.substr(colon + 1)});
+      }
+    } else if (a == "--assets") {
+      if (!value(i, a, v)) break;
+      o.assets = v;
+    } else if (a == "--data-dir") {
+      if (!value(i, a, v)) break;
+      o.dataDir = v;
+    } else {
+      r.error = "unknown option \"" + a + "\"";
+    }
+  }
+  if (r.error.empty() && !o.help) {
+    if (o.headless && !o.ticks) r.error = "--headless needs --ticks N";
+    for (const auto& s : o.screenshots) {
+      if (o.ticks && s.tick > *o.ticks) {
+        r.error = "screenshot at tick " + std::to_string(s.tick) + " comes after the last tick (" +
+                  std::to_string(*o.ticks) + ")";
+        break;
+      }
+    }
+  }
+  return r;
+}
+
+}  // namespace app

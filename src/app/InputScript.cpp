@@ -1,0 +1,78 @@
+#include "app/InputScript.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "app/KeyCodes.hpp"
+
+namespace app {
+
+namespace {
+
+bool toLong(const std::string& s, long& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool toDouble(const std::string& s, double& out) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+}  // namespace
+
+std::vector<InputEvent> InputScript::parse(const std::string& text, const std::string& name) {
+  std::vector<InputEvent> events;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    auto hash = raw.find('#');
+    if (hash != std::string::npos) raw.erase(hash);
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string s; words >> s;) w.push_back(s);
+    if (w.empty()) continue;
+    auto fail = [&](const std::string& msg) -> void {
+      throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": " + msg);
+    };
+    InputEvent e;
+    e.line = lineNo;
+    if (!toLong(w[0], e.tick) || e.tick < 1) fail("\"" + w[0] + "\" is not a tick (1 or more)");
+    if (w.size() < 2) fail("an event is missing after the tick");
+    const std::string& verb = w[1];
+    if (verb == "down" || verb == "move" || verb == "up") {
+      if (w.size() != 4) fail(verb + " needs X and Y");
+      if (!toDouble(w[2], e.x) || !toDouble(w[3], e.y)) fail("bad pointer position \"" + w[2] + " " + w[3] + "\"");
+      e.kind = verb == "down" ? InputEvent::Kind::PointerDown
+               : verb == "move" ? InputEvent::Kind::PointerMove
+                                : InputEvent::Kind::PointerUp;
+    } else if (verb == "keydown" || verb == "keyup") {
+      if (w.size() != 3) fail(verb + " needs one key");
+      long code = 0;
+      if (auto named = keyCodeOfName(w[2])) code = *named;
+      else if (!toLong(w[2], code) || code < 1 || code > 255) fail("unknown key \"" + w[2] + "\"");
+      e.keyCode = static_cast<unsigned>(code);
+      e.kind = verb == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
+    } else {
+      fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup)");
+    }
+    events.push_back(e);
+  }
+  std::stable_sort(events.begin(), events.end(), [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
+  return events;
+}
+
+std::vector<InputEvent> InputScript::load(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw std::runtime_error(file.string() + ": cannot read the input file");
+  std::ostringstream s;
+  s << in.rdbuf();
+  return parse(s.str(), file.string());
+}
+
+}  // namespace app

@@ -1,0 +1,28 @@
+#pragma once
+// Scripted input for headless runs: pointer and key events at given ticks, one a line.
+//   TICK down|move|up X Y      TICK keydown|keyup KEY      # comment
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct InputEvent {
+  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  long tick = 0;
+  Kind kind = Kind::PointerDown;
+  double x = 0, y = 0;   // pointer events
+  unsigned keyCode = 0;  // key events
+  int line = 0;
+};
+
+class InputScript {
+ public:
+  // Events in tick order (lines of one tick keep their order). Throws std::runtime_error
+  // naming the file (`name`) and line of a bad line.
+  static std::vector<InputEvent> parse(const std::string& text, const std::string& name);
+  static std::vector<InputEvent> load(const std::filesystem::path& file);
+};
+
+}  // namespace app

@@ -1,0 +1,245 @@
+#include "runtime/assets/AssetLibrary.hpp"
+
+#include <gtest/gtest.h>
+
+#include "runtime/assets/AssetError.hpp"
+#include "runtime/assets/SvgArt.hpp"
+#include "runtime/core/Trace.hpp"
+#include "runtime/display/Art.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/display/TextField.hpp"
+
+using namespace runtime;
+
+namespace {
+
+class Tagged : public MovieClip {
+ public:
+  Tagged() { ++made; }
+  static inline int made = 0;
+};
+
+class NotAClip : public Object {};
+
+struct SampleLibrary : testing::Test {
+  void SetUp() override {
+    classes.addDefault<Tagged>("SampleButton");
+    lib = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", &classes);
+  }
+  ClassRegistry classes;
+  AssetLibraryPtr lib;
+};
+
+std::uint32_t alphaAt(cairo_surface_t* s, int x, int y) {
+  cairo_surface_flush(s);
+  auto* row = cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s);
+  return reinterpret_cast<std::uint32_t*>(row)[x] >> 24;
+}
+
+}  // namespace
+
+TEST_F(SampleLibrary, InstancesAreFreshCopiesWithNamedChildren) {
+  auto a = lib->createInstance("Screen_Test");
+  auto b = lib->createInstance("Screen_Test");
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->symbolName(), "Screen_Test");
+  auto btnA = a->getChildByName("test_btn");
+  auto btnB = b->getChildByName("test_btn");
+  ASSERT_TRUE(btnA && btnB);
+  EXPECT_NE(btnA, btnB);
+  EXPECT_EQ(btnA->x(), 240);
+  EXPECT_EQ(btnA->y(), 480);
+  // Nested: the button's own children come from its symbol.
+  auto btn = std::dynamic_pointer_cast<MovieClip>(btnA);
+  ASSERT_TRUE(btn);
+  auto label = std::dynamic_pointer_cast<TextField>(btn->getChildByName("label"));
+  ASSERT_TRUE(label);
+  EXPECT_EQ(label->text(), "PRESS");
+  auto title = std::dynamic_pointer_cast<TextField>(a->getChildByName("title"));
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text().find("Vantrel"), 0u) << title->text();
+  EXPECT_EQ(lib->createInstance("Nope"), nullptr);
+  // A clone made from a clip is a fresh instance of its symbol.
+  auto c = a->clone();
+  ASSERT_TRUE(c);
+  EXPECT_NE(c, a);
+  EXPECT_EQ(c->symbolName(), "Screen_Test");
+  EXPECT_TRUE(c->getChildByName("test_btn"));
+}
+
+TEST_F(SampleLibrary, ClassesAreBuiltOnTheirClips) {
+  Tagged::made = 0;
+  auto screen = lib->createInstance("Screen_Test");
+  EXPECT_EQ(Tagged::made, 1);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Tagged>(screen->getChildByName("test_btn")));
+  auto direct = std::dynamic_pointer_cast<Tagged>(lib->createInstance("Button_Test"));
+  ASSERT_TRUE(direct);
+  EXPECT_EQ(direct->totalFrames(), 2);
+  EXPECT_TRUE(direct->getChildByName("label"));
+  // Without the class registered the symbol is a plain clip.
+  auto plain = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", nullptr)->createInstance("Button_Test");
+  ASSERT_TRUE(plain);
+  EXPECT_FALSE(std::dynamic_pointer_cast<Tagged>(plain));
+}
+
+TEST_F(SampleLibrary, ClassThatIsNoClipFallsBackToAPlainClip) {
+  classes.add("SampleButton", [](const Value&) -> ObjectPtr { return std::make_shared<NotAClip>(); });
+  TraceCapture trace;
+  auto clip = lib->createInstance("Button_Test");
+  ASSERT_TRUE(clip);
+  EXPECT_EQ(clip->totalFrames(), 2);
+  EXPECT_TRUE(trace.contains("is not a clip class"));
+}
+
+TEST_F(SampleLibrary, FramesLabelsAndIdentityAcrossFrames) {
+  auto orbit = lib->createInstance("Orbit");
+  ASSERT_TRUE(orbit);
+  EXPECT_EQ(orbit->totalFrames(), 4);
+  auto ball = orbit->getChildByName("ball");
+  ASSERT_TRUE(ball);
+  EXPECT_EQ(ball->x(), 40);
+  EXPECT_FALSE(orbit->getChildByName("trail"));
+  orbit->gotoAndStop("b");
+  EXPECT_EQ(orbit->currentFrame(), 3);
+  // The same object, moved to its place on "b"; "trail" appears.
+  EXPECT_EQ(orbit->getChildByName("ball"), ball);
+  EXPECT_EQ(ball->x(), 0);
+  EXPECT_EQ(ball->y(), 40);
+  auto trail = orbit->getChildByName("trail");
+  ASSERT_TRUE(trail);
+  EXPECT_DOUBLE_EQ(trail->alpha(), 0.5);
+  EXPECT_DOUBLE_EQ(trail->scaleX(), 0.5);
+  orbit->gotoAndStop("c");
+  EXPECT_EQ(orbit->getChildByName("ball"), ball);
+  EXPECT_FALSE(orbit->getChildByName("trail"));
+  // The label list comes from the pack.
+  auto labels = orbit->currentLabels();
+  ASSERT_EQ(labels.size(), 3u);
+  EXPECT_EQ(labels[1].name, "b");
+  EXPECT_EQ(labels[1].frame, 3);
+}
+
+TEST_F(SampleLibrary, FrameActionsRunOnTheStage) {
+  Stage stage(480, 800);
+  auto orbit = lib->createInstance("Orbit");
+  auto screen = lib->createInstance("Screen_Test");
+  stage.addChild(orbit);
+  stage.addChild(screen);
+  // Orbit plays on; the action of frame 4 sends it back to "a" before frame 4 is ever shown, and
+  // the screen's stop holds it on frame 1. (A clip just made shows frame 1 for one frame.)
+  std::vector<int> seen;
+  for (int i = 0; i < 6; ++i) {
+    stage.enterFrame();
+    seen.push_back(orbit->currentFrame());
+  }
+  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 1, 2, 3})) << "frames seen";
+  EXPECT_FALSE(screen->isPlaying());
+  EXPECT_EQ(screen->currentFrame(), 1);
+}
+
+TEST_F(SampleLibrary, ArtBitmapsTextAndShapes) {
+  auto dot = lib->createInstance("Dot");
+  auto bmp = std::dynamic_pointer_cast<Bitmap>(dot->getChildAt(0));
+  ASSERT_TRUE(bmp && bmp->bitmapData());
+  EXPECT_EQ(bmp->bitmapData()->width(), 24);
+  EXPECT_EQ(bmp->bitmapData()->getPixel32(12, 12) >> 24, 0xffu);
+  EXPECT_EQ(bmp->bitmapData()->getPixel32(0, 0) >> 24, 0u);
+  // Bitmaps and art are loaded once and shared by every instance.
+  auto dot2 = lib->createInstance("Dot");
+  EXPECT_EQ(std::dynamic_pointer_cast<Bitmap>(dot2->getChildAt(0))->bitmapData(), bmp->bitmapData());
+
+  auto star = lib->createInstance("Star");
+  auto art = std::dynamic_pointer_cast<Art>(star->getChildAt(0));
+  ASSERT_TRUE(art && art->source());
+  EXPECT_EQ(art->source()->bounds().width, 60);
+  EXPECT_EQ(art->x(), -30);
+  EXPECT_EQ(std::dynamic_pointer_cast<Art>(lib->createInstance("Star")->getChildAt(0))->source(), art->source());
+
+  auto orbit = lib->createInstance("Orbit");
+  auto track = std::dynamic_pointer_cast<Shape>(orbit->getChildByName("track"));
+  ASSERT_TRUE(track);
+  EXPECT_NEAR(track->graphics().bounds(false).width, 80, 0.01);
+}
+
+TEST_F(SampleLibrary, RootHoldsTheScreensAndTheConfiguration) {
+  auto root = lib->createRoot();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->name(), "root");
+  EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(root->getChildByName("Screen_Test")));
+  auto config = std::dynamic_pointer_cast<TextField>(root->getChildByName("config"));
+  ASSERT_TRUE(config);
+  EXPECT_FALSE(config->visible());
+  EXPECT_NE(config->text().find("<title>Vantrel</title>"), std::string::npos);
+}
+
+TEST_F(SampleLibrary, SymbolsAndSoundsByName) {
+  ClassRegistry reg;
+  reg.addDefault<Tagged>("Star");  // an existing class keeps its name
+  lib->registerSymbols(reg);
+  EXPECT_TRUE(std::dynamic_pointer_cast<MovieClip>(reg.create("Orbit")));
+  EXPECT_NE(reg.create("Orbit"), reg.create("Orbit"));
+  EXPECT_TRUE(std::dynamic_pointer_cast<Tagged>(reg.create("Star")));
+  EXPECT_EQ(reg.create("Nope"), nullptr);
+  EXPECT_EQ(lib->soundFile("Sound_Click").value_or(""), "sounds/click.wav");
+  auto bytes = lib->soundBytes("Sound_Click");
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 4), "RIFF");
+  EXPECT_FALSE(lib->soundFile("Orbit"));
+  // The classes hold the library weakly: once it is gone they make nothing.
+  lib.reset();
+  EXPECT_EQ(reg.create("Orbit"), nullptr);
+}
+
+TEST(AssetLibrary, BadFilesAreReportedWithTheirPlace) {
+  struct Case {
+    std::string file, bytes, fragment;
+  } cases[] = {
+      {"art/a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect", "bad SVG"},
+      {"art/a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "has no size"},
+      {"b.png", "not a png", "is not a readable PNG"},
+  };
+  for (const auto& c : cases) {
+    auto src = std::make_shared<AssetMemory>();
+    bool isArt = c.file.find(".svg") != std::string::npos;
+    src->add("library.xml", "<library><symbol name=\"S\"><frame>\n\n" +
+                                std::string(isArt ? "<art src=\"" : "<bitmap src=\"") + c.file +
+                                "\"/>\n</frame></symbol></library>");
+    src->add(c.file, c.bytes);
+    try {
+      AssetLibrary::open(src, nullptr, false);
+      ADD_FAILURE() << c.file << " accepted";
+    } catch (const AssetError& e) {
+      EXPECT_EQ(e.line(), 3) << e.what();
+      EXPECT_NE(e.message().find(c.fragment), std::string::npos) << e.what();
+      EXPECT_NE(e.message().find("assets/" + c.file), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(SvgArt, SizesRasterCacheAndPixels) {
+  const std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\"><rect x=\"10\" width=\"10\" height=\"10\" "
+      "fill=\"#ff0000\"/></svg>";
+  SvgArt viewBoxOnly(svg);
+  EXPECT_EQ(viewBoxOnly.bounds().width, 20);
+  EXPECT_EQ(viewBoxOnly.bounds().height, 10);
+  SvgArt stretched(svg, 40.0);  // height follows the aspect ratio
+  EXPECT_EQ(stretched.bounds().height, 20);
+
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
+  cairo_t* cr = cairo_create(s);
+  stretched.paint(cr);
+  stretched.paint(cr);
+  EXPECT_EQ(stretched.cachedRasters(), 1u);
+  EXPECT_EQ(alphaAt(s, 5, 10), 0u);      // left half is empty
+  EXPECT_EQ(alphaAt(s, 30, 10), 255u);   // right half is the red square
+  cairo_scale(cr, 2, 2);
+  stretched.paint(cr);
+  EXPECT_EQ(stretched.cachedRasters(), 2u);
+  cairo_destroy(cr);
+  cairo_surface_destroy(s);
+  EXPECT_THROW(SvgArt("not svg at all"), std::runtime_error);
+}
