@@ -1,0 +1,223 @@
+#include "plox/Plox.hpp"
+
+#include <chrono>
+
+#include "plox/system/Data.hpp"
+#include "plox/system/Motor.hpp"
+#include "plox/system/util/Utils.hpp"
+#include "runtime/core/Trace.hpp"
+
+namespace plox {
+
+namespace {
+
+struct Hooks {
+  std::array<Plox::StartHook, static_cast<std::size_t>(Plox::Service::COUNT)> start;
+  Plox::ScanHook scan;
+  Plox::ConfigLoader config;
+  Plox::AssetsLoader assets;
+};
+
+Hooks& hooks() {
+  static auto* h = new Hooks;
+  return *h;
+}
+
+std::string cacheDefeat() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return "?rand=" + std::to_string(ms);
+}
+
+}  // namespace
+
+Plox::Plox() = default;
+Plox::Plox(runtime::TimelinePtr timeline) : runtime::MovieClip(std::move(timeline)) {}
+Plox::~Plox() = default;
+
+// ---- waiting ----
+
+void Plox::bind() {
+  if (bound_) return;
+  bound_ = true;
+  progressListener_ =
+      addEventListener(runtime::ProgressEvent::PROGRESS, [this](runtime::Event& e) { onPreload(e); });
+  if (!parent()) getStage();
+}
+
+void Plox::onPreload(runtime::Event& e) {
+  if (started_) return;
+  auto* p = dynamic_cast<runtime::ProgressEvent*>(&e);
+  if (!p || p->bytesTotal == 0 || p->bytesLoaded != p->bytesTotal) return;
+  removeEventListener(progressListener_);
+  progressListener_ = 0;
+  getStage();
+}
+
+void Plox::getStage() {
+  if (started_) return;
+  if (runtime::DisplayObject::stage()) {
+    _init();
+    return;
+  }
+  if (!frameListener_) {
+    frameListener_ =
+        addEventListener(runtime::Event::ENTER_FRAME, [this](runtime::Event&) { onStageLoaded(); });
+  }
+  onStageLoaded();
+}
+
+void Plox::onStageLoaded() {
+  if (started_ || !runtime::DisplayObject::stage()) return;
+  removeEventListener(frameListener_);
+  frameListener_ = 0;
+  _init();
+}
+
+// ---- start-up ----
+
+void Plox::runHook(Service service) {
+  // Copied: a hook may replace itself.
+  StartHook hook = hooks().start[static_cast<std::size_t>(service)];
+  if (hook) hook();
+}
+
+void Plox::_init() {
+  if (started_) return;
+  started_ = true;
+  if (progressListener_) {
+    removeEventListener(progressListener_);
+    progressListener_ = 0;
+  }
+
+  target = self<runtime::DisplayObjectContainer>();
+  runtime::Stage* s = runtime::DisplayObject::stage();
+  stage = s->self<runtime::Stage>();
+  if (!stage) stage = runtime::StagePtr(runtime::StagePtr(), s);  // a stage not held by shared_ptr
+  root = self<Plox>();
+
+  runHook(Service::FULL_SCREEN);
+  Motor::init();
+  runHook(Service::BENCHMARK);
+  runHook(Service::KEYBOARD);
+  runHook(Service::POINTER);
+  Data::init();
+  runHook(Service::SOUNDS);
+  if (hooks().start[static_cast<std::size_t>(Service::QUALITY)]) {
+    runHook(Service::QUALITY);
+  } else {
+    stage->setQuality("high");
+  }
+  runHook(Service::SCREENS);
+
+  if (AVOID_CACHING) {
+    if (externalConfig) *externalConfig += cacheDefeat();
+    if (externalAssets) *externalAssets += cacheDefeat();
+  }
+  if (externalConfig) {
+    loadConfig(*externalConfig);
+  } else if (externalAssets) {
+    loadAssets(*externalAssets);
+  } else {
+    scanAndInit(target.lock());
+  }
+}
+
+void Plox::loadConfig(const std::string& location) {
+  const auto url = Utils::addSWFURL(location);
+  ConfigLoader loader = hooks().config;
+  if (!url || !loader) {
+    runtime::trace("[Plox::_init] cannot load the external configuration " + location);
+    return;
+  }
+  std::weak_ptr<Plox> weak = self<Plox>();
+  loader(*url, [weak](const runtime::Value& config) {
+    if (auto p = weak.lock()) p->onConfig(config);
+  });
+}
+
+void Plox::loadAssets(const std::string& location) {
+  const auto url = Utils::addSWFURL(location);
+  AssetsLoader loader = hooks().assets;
+  if (!url || !loader) {
+    runtime::trace("[Plox::_init] cannot load the external assets " + location);
+    return;
+  }
+  std::weak_ptr<Plox> weak = self<Plox>();
+  loader(*url, [weak](const runtime::DisplayObjectContainerPtr& content) {
+    if (auto p = weak.lock()) p->onAssets(content);
+  });
+}
+
+void Plox::onConfig(const runtime::Value& config) {
+  if (initCalled_) return;
+  Data::loadConfig(config);
+  if (externalAssets) {
+    loadAssets(*externalAssets);
+  } else {
+    scanAndInit(target.lock());
+  }
+}
+
+void Plox::onAssets(const runtime::DisplayObjectContainerPtr& content) {
+  if (initCalled_) return;
+  scanAndInit(content);
+}
+
+void Plox::scanAndInit(const runtime::DisplayObjectContainerPtr& clip) {
+  if (initCalled_) return;
+  ScanHook scan = hooks().scan;
+  if (scan && clip) scan(clip);
+  initCalled_ = true;
+  init();
+}
+
+// ---- switches and hooks ----
+
+void Plox::block() {
+  if (!root) return;
+  root->setMouseEnabled(false);
+  root->setMouseChildren(false);
+}
+
+void Plox::unblock() {
+  if (!root) return;
+  root->setMouseEnabled(true);
+  root->setMouseChildren(true);
+}
+
+Plox::StartHook Plox::setStartHook(Service service, StartHook hook) {
+  auto& slot = hooks().start.at(static_cast<std::size_t>(service));
+  StartHook previous = std::move(slot);
+  slot = std::move(hook);
+  return previous;
+}
+
+Plox::ScanHook Plox::setScanHook(ScanHook hook) {
+  ScanHook previous = std::move(hooks().scan);
+  hooks().scan = std::move(hook);
+  return previous;
+}
+
+Plox::ConfigLoader Plox::setConfigLoader(ConfigLoader loader) {
+  ConfigLoader previous = std::move(hooks().config);
+  hooks().config = std::move(loader);
+  return previous;
+}
+
+Plox::AssetsLoader Plox::setAssetsLoader(AssetsLoader loader) {
+  AssetsLoader previous = std::move(hooks().assets);
+  hooks().assets = std::move(loader);
+  return previous;
+}
+
+void Plox::reset() {
+  root.reset();
+  stage.reset();
+  externalConfig.reset();
+  externalAssets.reset();
+  AVOID_CACHING = false;
+}
+
+}  // namespace plox
