@@ -13,6 +13,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/display/TextField.hpp"
 #include "runtime/render/Renderer.hpp"
 
 using namespace runtime;
@@ -192,6 +193,37 @@ TEST(Scene, ArtAtSeveralScales) {
   turned->setAlpha(0.5);
   stage.addChild(turned);
   EXPECT_TRUE(reftest::matchesReference(*render(stage), "art"));
+}
+
+TEST(Scene, TextFields) {
+  Stage stage(200, 90);
+  stage.setColor(0xFFFFFF);
+  auto plain = std::make_shared<TextField>();
+  TextFormat fmt;
+  fmt.font = "DejaVu Sans";
+  fmt.size = 16;
+  fmt.color = 0x222222;
+  plain->setDefaultTextFormat(fmt);
+  plain->setWidth(180);
+  plain->setHeight(26);
+  plain->setBackground(true);
+  plain->setBackgroundColor(0xFFEEAA);
+  plain->setBorder(true);
+  plain->setText("Score 1234");
+  plain->setX(10);
+  plain->setY(8);
+  stage.addChild(plain);
+  auto html = std::make_shared<TextField>();
+  html->setDefaultTextFormat(fmt);
+  html->setWidth(180);
+  html->setHeight(40);
+  html->setHtmlText("<p align=\"center\"><b>Level</b> <font color=\"#CC0000\">24</font></p>");
+  html->setX(10);
+  html->setY(44);
+  html->setScaleX(1.2);  // drawn from a raster made at this scale
+  stage.addChild(html);
+  // Text may move by a pixel with other font builds: allow a few differing pixels.
+  EXPECT_TRUE(reftest::matchesReference(*render(stage), "text", {24, 0.02}));
 }
 
 TEST(RefImage, ReportsAndWritesDifferences) {

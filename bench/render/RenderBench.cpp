@@ -1,0 +1,112 @@
+// Frame render of a busy portrait stage, and the destructible picture's erase-and-recount.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/display/Bitmap.hpp"
+#include "runtime/display/Shape.hpp"
+#include "runtime/display/Sprite.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/render/Renderer.hpp"
+
+using namespace runtime;
+
+namespace {
+
+std::shared_ptr<BitmapData> picture(int w, int h, bool transparent) {
+  auto b = std::make_shared<BitmapData>(w, h, transparent, 0xFF000000);
+  for (int y = 0; y < h; y += 40)
+    for (int x = 0; x < w; x += 40)
+      b->fillRect(Rectangle(x, y, 40, 40), 0xFF000000u | std::uint32_t((x * 7 + y * 3) & 0xFFFFFF));
+  return b;
+}
+
+struct BusyStage {
+  Stage stage{800, 1280};
+  std::vector<std::shared_ptr<Sprite>> clips;
+  BusyStage() {
+    stage.addChild(std::make_shared<Bitmap>(picture(800, 1280, false)));
+    for (int i = 0; i < 50; ++i) {
+      auto s = std::make_shared<Sprite>();
+      s->graphics().beginFill(0x3366CC + i * 997, 1);
+      s->graphics().drawCircle(0, 0, 20 + i % 10);
+      s->graphics().endFill();
+      s->graphics().beginFill(0xCC6633, 0.8);
+      s->graphics().drawRect(-10, -30, 20, 12);
+      s->graphics().endFill();
+      s->setX(40 + (i % 10) * 75);
+      s->setY(60 + (i / 10) * 240);
+      stage.addChild(s);
+      clips.push_back(s);
+    }
+  }
+  void tick(int t) {
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      clips[i]->setX(clips[i]->x() + std::sin(t * 0.05 + double(i)) * 3);
+      clips[i]->setY(clips[i]->y() + std::cos(t * 0.05 + double(i)) * 3);
+    }
+  }
+};
+
+void BM_RenderBusyStage(benchmark::State& state) {
+  BusyStage scene;
+  Renderer renderer;
+  int t = 0;
+  for (auto _ : state) {
+    scene.tick(t++);
+    benchmark::DoNotOptimize(renderer.renderStage(scene.stage));
+  }
+  state.counters["rasterised"] = renderer.stats().rasterised;
+  state.counters["reused"] = renderer.stats().reused;
+}
+BENCHMARK(BM_RenderBusyStage)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<Shape> eraser(double diameter) {
+  auto s = std::make_shared<Shape>();
+  s->graphics().beginFill(0xFFFFFF, 1);
+  s->graphics().drawEllipse(0, 0, diameter, diameter);
+  s->graphics().endFill();
+  return s;
+}
+
+// One explosion: erase a disc of diameter 100 and keep the opaque count current by recounting
+// only the disc's box.
+void BM_EraseDiscAndRecountBox(benchmark::State& state) {
+  auto pic = picture(800, 1020, true);
+  auto disc = eraser(100);
+  std::int64_t opaque = pic->countOpaque();
+  int i = 0;
+  for (auto _ : state) {
+    double cx = 50 + (i * 137) % 700, cy = 50 + (i * 251) % 920;
+    ++i;
+    Rectangle box(cx - 51, cy - 51, 102, 102);
+    std::int64_t before = pic->countOpaque(box);
+    Matrix at(1, 0, 0, 1, cx - 50, cy - 50);
+    pic->draw(*disc, &at, nullptr, BlendMode::ERASE, nullptr, true);
+    opaque += pic->countOpaque(box) - before;
+    benchmark::DoNotOptimize(opaque);
+  }
+}
+BENCHMARK(BM_EraseDiscAndRecountBox)->Unit(benchmark::kMicrosecond);
+
+// The same with a full recount, for comparison.
+void BM_EraseDiscAndRecountAll(benchmark::State& state) {
+  auto pic = picture(800, 1020, true);
+  auto disc = eraser(100);
+  int i = 0;
+  for (auto _ : state) {
+    double cx = 50 + (i * 137) % 700, cy = 50 + (i * 251) % 920;
+    ++i;
+    Matrix at(1, 0, 0, 1, cx - 50, cy - 50);
+    pic->draw(*disc, &at, nullptr, BlendMode::ERASE, nullptr, true);
+    benchmark::DoNotOptimize(pic->countOpaque());
+  }
+}
+BENCHMARK(BM_EraseDiscAndRecountAll)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
