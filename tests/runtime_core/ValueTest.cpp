@@ -140,7 +140,8 @@ TEST(Node, EnumerationOrderListThenMembersByInsertion) {
   n.set("a", Value("A"));
   n.set("0", Value("named zero"));  // a name, not list entry 0
   n.set("b", Value("B2"));          // replacing keeps the place
-  EXPECT_EQ(n.asNode()->keys(), (std::vector<std::string>{"0", "1", "b", "a", "0"}));
+  EXPECT_EQ(n.keys(), (std::vector<std::string>{"0", "1", "b", "a", "0"}));
+  EXPECT_TRUE(Value("x").keys().empty());
   EXPECT_EQ(n[0], Value(1));
   EXPECT_EQ(n["0"], Value("named zero"));
   EXPECT_EQ(n.size(), 5u);

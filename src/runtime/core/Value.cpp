@@ -247,6 +247,9 @@ void Value::push(Value v) const {
 bool Value::remove(std::string_view name) const { return isNode() && std::get<NodePtr>(v_)->remove(name); }
 std::size_t Value::size() const { return isNode() ? std::get<NodePtr>(v_)->size() : 0; }
 std::size_t Value::length() const { return isNode() ? std::get<NodePtr>(v_)->length() : 0; }
+std::vector<std::string> Value::keys() const {
+  return isNode() ? std::get<NodePtr>(v_)->keys() : std::vector<std::string>{};
+}
 
 Value Value::call(const Args& args) const {
   if (!isCallable()) return Value();

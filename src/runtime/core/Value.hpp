@@ -105,6 +105,8 @@ class Value {
   // List length plus named members (0 for a non-node).
   std::size_t size() const;
   std::size_t length() const;  // the list part
+  // Enumeration keys of a node ("0", "1", ... then member names); empty for a non-node.
+  std::vector<std::string> keys() const;
 
   // Calls a callable; anything else gives undefined.
   Value call(const Args& args = {}) const;
