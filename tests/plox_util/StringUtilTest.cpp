@@ -94,6 +94,7 @@ TEST(StringUtil, IndentedDump) {
   Value loop = Value::node();
   loop.set("self", loop);
   EXPECT_EQ(StringUtil::toString(loop), "{\n\tself : {\n\t\t...\n\t\t}\n\t}");
+  loop.remove("self");  // break the cycle so the node is freed
 }
 
 TEST(StringUtil, LinkMatchesCountInUtf16Units) {
