@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -162,7 +164,10 @@ void AtomicFile::removeStaleTemporaries(const std::string& path) {
   if (!d) return;
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
-    if (name.compare(0, prefix.size(), prefix) == 0) {
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    // The writer's process id is in the name; a live writer's file is left alone.
+    long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+    if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
       ::unlink((folder + "/" + name).c_str());
     }
   }

@@ -25,7 +25,8 @@ class AtomicFile {
   // Makes the folder and its parents (mode 0700 for new ones). True when it exists afterwards.
   static bool makeDirectories(const std::string& path, std::string* error = nullptr);
 
-  // Removes temporary files that a write killed midway left next to `path`.
+  // Removes temporary files that writers killed midway left next to `path` (those whose
+  // process is gone).
   static void removeStaleTemporaries(const std::string& path);
 };
 

@@ -1,0 +1,27 @@
+#pragma once
+// JSON text <-> Value. Objects become nodes with named members in document order, arrays list
+// nodes, numbers doubles. Malformed text gives undefined and a trace line; nothing throws.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "runtime/core/Value.hpp"
+
+namespace runtime {
+
+class JSON {
+ public:
+  // Deeper nesting is refused (both ways) so recursive readers of the tree stay safe.
+  static constexpr int MAX_DEPTH = 512;
+
+  static Value parse(std::string_view text);
+
+  // The JSON text of a value, following the usual scripting rules: a node with only named members
+  // (or empty) is an object, one with only list entries an array; a node with both is an object
+  // keyed "0", "1", ... then by name. Undefined and callable members are left out (null in a
+  // list), NaN and infinities and object references are null. `indent` < 0 gives one line.
+  // nullopt (and a trace line) for a node that contains itself or nests too deep.
+  static std::optional<std::string> stringify(const Value& value, int indent = -1);
+};
+
+}  // namespace runtime
