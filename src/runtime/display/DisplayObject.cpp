@@ -114,31 +114,43 @@ Matrix DisplayObject::concatenatedMatrix() const {
 double DisplayObject::width() const { return localBounds(matrix(), true).width; }
 double DisplayObject::height() const { return localBounds(matrix(), true).height; }
 
-void DisplayObject::setWidth(double w) {
-  if (!std::isfinite(w)) return;
+// The size along one parent axis is |m1|·w0 + |m2|·h0 for the local bounds w0 × h0, where m1
+// follows scaleX and m2 scaleY. The scale whose term dominates is changed so the size comes out
+// exactly; both scale when that term alone cannot reach it.
+void DisplayObject::resize(double target, bool horizontal) {
+  if (!std::isfinite(target) || target < 0) return;
+  Rectangle local = localBounds(Matrix(), true);
+  double w0 = std::max(local.width, 0.0), h0 = std::max(local.height, 0.0);
   if (skewX_ == 0 && skewY_ == 0) {
-    double lw = localBounds(Matrix(), true).width;
-    if (!(lw > 0)) return;
-    setScaleX((scaleX_ < 0 ? -1 : 1) * w / lw);
+    double extent = horizontal ? w0 : h0;
+    if (!(extent > 0)) return;
+    double& s = horizontal ? scaleX_ : scaleY_;
+    double v = (s < 0 ? -1 : 1) * target / extent;
+    if (v != s) {
+      s = v;
+      transformChanged();
+    }
     return;
   }
-  double cur = width();
-  if (!(cur > 0)) return;
-  setScaleX(scaleX_ * w / cur);
+  Matrix m = matrix();
+  double fromX = std::abs(horizontal ? m.a : m.b) * w0;  // scales with scaleX
+  double fromY = std::abs(horizontal ? m.c : m.d) * h0;  // scales with scaleY
+  if (fromX >= fromY && fromX > 0 && target >= fromY) {
+    scaleX_ *= (target - fromY) / fromX;
+  } else if (fromY > 0 && target >= fromX) {
+    scaleY_ *= (target - fromX) / fromY;
+  } else if (fromX + fromY > 0) {
+    double r = target / (fromX + fromY);
+    scaleX_ *= r;
+    scaleY_ *= r;
+  } else {
+    return;
+  }
+  transformChanged();
 }
 
-void DisplayObject::setHeight(double h) {
-  if (!std::isfinite(h)) return;
-  if (skewX_ == 0 && skewY_ == 0) {
-    double lh = localBounds(Matrix(), true).height;
-    if (!(lh > 0)) return;
-    setScaleY((scaleY_ < 0 ? -1 : 1) * h / lh);
-    return;
-  }
-  double cur = height();
-  if (!(cur > 0)) return;
-  setScaleY(scaleY_ * h / cur);
-}
+void DisplayObject::setWidth(double w) { resize(w, true); }
+void DisplayObject::setHeight(double h) { resize(h, false); }
 
 void DisplayObject::setAlpha(double a) {
   if (std::isnan(a)) return;

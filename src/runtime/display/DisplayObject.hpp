@@ -159,6 +159,7 @@ class DisplayObject : public EventDispatcher {
 
  private:
   void transformChanged();
+  void resize(double target, bool horizontal);
 
   std::string name_;
   DisplayObjectContainer* parent_ = nullptr;

@@ -122,7 +122,8 @@ void MovieClip::addFrameScript(int frame, FrameScript fn) {
 void MovieClip::clearFrameScripts(int frame) { scripts_.erase(frame); }
 
 void MovieClip::advanceFrame() {
-  if (!playing_ || totalFrames() <= 1) return;
+  // A clip whose frame has not run its scripts yet (new this frame) shows it one frame first.
+  if (!playing_ || totalFrames() <= 1 || scriptsPending_) return;
   int next = currentFrame_ >= totalFrames() ? 1 : currentFrame_ + 1;
   enterFrame(next, false);
 }

@@ -63,6 +63,7 @@ class MovieClip : public Sprite {
 
   // --- driven by the stage each frame ---
   // Moves a playing clip one frame on (placing children); its scripts wait for runPendingScripts.
+  // A clip whose current frame's scripts are still waiting stays where it is.
   void advanceFrame();
   // Runs the scripts (and declarative actions) of a frame entered since the last call.
   void runPendingScripts();
