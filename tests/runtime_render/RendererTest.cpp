@@ -127,6 +127,34 @@ TEST(BitmapDataDraw, BitmapSourceAndSelf) {
   EXPECT_EQ(dst.getPixel32(9, 6), 0xFF112233u);
 }
 
+TEST(BitmapDataDraw, BitmapObjectShowingTheTarget) {
+  // A bitmap display drawn into the very pixels it shows reads them as they were.
+  auto pixels = std::make_shared<BitmapData>(10, 1, true, 0);
+  pixels->setPixel32(0, 0, 0xFFFF0000);
+  Bitmap view(pixels);
+  Matrix right(1, 0, 0, 1, 1, 0);
+  pixels->draw(view, &right);
+  EXPECT_EQ(pixels->countOpaque(), 2);
+  EXPECT_EQ(pixels->getPixel32(1, 0), 0xFFFF0000u);
+}
+
+TEST(Renderer, BitmapsSnapToWholePixels) {
+  auto px = std::make_shared<BitmapData>(1, 1, true, 0xFF0000FF);
+  Stage stage(4, 1);
+  auto snapped = std::make_shared<Bitmap>(px, "auto", true);
+  snapped->setX(0.6);  // lands on pixel 1
+  auto loose = std::make_shared<Bitmap>(px, "never", true);
+  loose->setX(2.5);  // spread over pixels 2 and 3
+  stage.addChild(snapped);
+  stage.addChild(loose);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.surface(), 1, 0), 0xFF0000FFu);
+  EXPECT_NE(pixelAt(r.surface(), 2, 0), 0xFF0000FFu);
+  EXPECT_NE(pixelAt(r.surface(), 2, 0), 0xFFFFFFFFu);
+}
+
 TEST(Renderer, CachesVectorContentPerObjectAndScale) {
   Stage stage(100, 100);
   std::vector<std::shared_ptr<Shape>> shapes;

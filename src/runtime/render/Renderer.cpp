@@ -347,7 +347,13 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     ++stats_.objects;
     cairo_surface_flush(data->surface());
     cairo_save(cr);
-    setMatrix(cr, m);
+    // Unscaled, unturned bitmaps land on whole pixels unless snapping is off.
+    Matrix placed = m;
+    if (bitmap->pixelSnapping() != "never" && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
+      placed.tx = std::round(m.tx);
+      placed.ty = std::round(m.ty);
+    }
+    setMatrix(cr, placed);
     cairo_set_operator(cr, op);
     cairo_set_source_surface(cr, data->surface(), 0, 0);
     bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
