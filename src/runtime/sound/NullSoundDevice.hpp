@@ -1,0 +1,34 @@
+#pragma once
+// A device that plays nothing but keeps time: a voice lasts as long as its sound would, on the
+// program clock, so positions and end events behave as on real hardware (tests, --headless).
+#include <array>
+
+#include "runtime/sound/SoundDevice.hpp"
+
+namespace runtime {
+
+class NullSoundDevice : public SoundDevice {
+ public:
+  const char* name() const override { return "null"; }
+  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes, double probedLengthMs) override;
+  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left, double right) override;
+  void setGains(int voice, double left, double right) override;
+  void stop(int voice) override;
+  bool finished(int voice) override;
+
+  // What a listener would hear from a voice (tests).
+  double leftGain(int voice) const { return valid(voice) ? voices_[voice].left : 0; }
+  double rightGain(int voice) const { return valid(voice) ? voices_[voice].right : 0; }
+  int busyVoices() const;
+
+ private:
+  struct Voice {
+    bool busy = false;
+    double endsAtMs = 0;
+    double left = 0, right = 0;
+  };
+  static bool valid(int voice) { return voice >= 0 && voice < kVoices; }
+  std::array<Voice, kVoices> voices_{};
+};
+
+}  // namespace runtime

@@ -1,0 +1,44 @@
+#pragma once
+// The program's audio output through SDL_mixer: sounds are decoded once into chunks and mixed
+// on SDL's audio thread. All calls come from the main thread; voice ends are found by polling
+// Mix_Playing, never through SDL_mixer's callbacks (those run on the audio thread).
+#include <array>
+#include <memory>
+#include <string>
+
+#include "runtime/sound/SoundDevice.hpp"
+
+struct Mix_Chunk;
+
+namespace runtime {
+
+class SdlSoundDevice : public SoundDevice {
+ public:
+  // Opens the audio output (initialising SDL's audio subsystem); null with `error` set when
+  // there is none. Only one may be open at a time.
+  static std::shared_ptr<SdlSoundDevice> open(std::string* error = nullptr);
+  ~SdlSoundDevice() override;
+
+  const char* name() const override { return "sdl"; }
+  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes, double probedLengthMs) override;
+  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left, double right) override;
+  void setGains(int voice, double left, double right) override;
+  void stop(int voice) override;
+  bool finished(int voice) override;
+
+ private:
+  struct Voice {
+    bool busy = false;
+    Mix_Chunk* offsetChunk = nullptr;  // a view into the buffer when starting past 0
+    std::shared_ptr<SoundBuffer> buffer;
+  };
+  SdlSoundDevice(int frequency, int bytesPerFrame) : frequency_(frequency), bytesPerFrame_(bytesPerFrame) {}
+  void release(Voice& v);
+  static bool valid(int voice) { return voice >= 0 && voice < kVoices; }
+
+  int frequency_;
+  int bytesPerFrame_;
+  std::array<Voice, kVoices> voices_{};
+};
+
+}  // namespace runtime
