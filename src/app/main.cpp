@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     return 0;
   }
   app::registerClasses(runtime::ClassRegistry::global());
-  app::Shell shell(parsed.options);
-  return shell.run();
+  int status = 0;
+  {
+    app::Shell shell(parsed.options);
+    status = shell.run();
+  }
+  runtime::ClassRegistry::global().clear();
+  return status;
 }
