@@ -44,9 +44,11 @@ struct BusyStage {
     }
   }
   void tick(int t) {
+    // Each clip circles around its home position, so all of them stay on the stage.
     for (std::size_t i = 0; i < clips.size(); ++i) {
-      clips[i]->setX(clips[i]->x() + std::sin(t * 0.05 + double(i)) * 3);
-      clips[i]->setY(clips[i]->y() + std::cos(t * 0.05 + double(i)) * 3);
+      double home_x = 40 + double(i % 10) * 75, home_y = 60 + double(i / 10) * 240;
+      clips[i]->setX(home_x + std::sin(t * 0.05 + double(i)) * 30);
+      clips[i]->setY(home_y + std::cos(t * 0.05 + double(i)) * 30);
     }
   }
 };
@@ -63,6 +65,18 @@ void BM_RenderBusyStage(benchmark::State& state) {
   state.counters["reused"] = renderer.stats().reused;
 }
 BENCHMARK(BM_RenderBusyStage)->Unit(benchmark::kMillisecond);
+
+// The same frame with every vector drawn directly, to show what the raster cache saves.
+void BM_RenderBusyStageUncached(benchmark::State& state) {
+  BusyStage scene;
+  Renderer renderer(false);
+  int t = 0;
+  for (auto _ : state) {
+    scene.tick(t++);
+    benchmark::DoNotOptimize(renderer.renderStage(scene.stage));
+  }
+}
+BENCHMARK(BM_RenderBusyStageUncached)->Unit(benchmark::kMillisecond);
 
 std::shared_ptr<Shape> eraser(double diameter) {
   auto s = std::make_shared<Shape>();
@@ -91,6 +105,24 @@ void BM_EraseDiscAndRecountBox(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_EraseDiscAndRecountBox)->Unit(benchmark::kMicrosecond);
+
+// The bitmap-level primitive alone (no display object), for comparison.
+void BM_EraseDiscPrimitive(benchmark::State& state) {
+  auto pic = picture(800, 1020, true);
+  int i = 0;
+  for (auto _ : state) {
+    double cx = 50 + (i * 137) % 700, cy = 50 + (i * 251) % 920;
+    ++i;
+    pic->drawWith(
+        [&](cairo_t* cr) {
+          cairo_arc(cr, cx, cy, 50, 0, 2 * M_PI);
+          cairo_fill(cr);
+        },
+        BlendMode::ERASE);
+    benchmark::DoNotOptimize(pic->revision());
+  }
+}
+BENCHMARK(BM_EraseDiscPrimitive)->Unit(benchmark::kMicrosecond);
 
 // The same with a full recount, for comparison.
 void BM_EraseDiscAndRecountAll(benchmark::State& state) {
