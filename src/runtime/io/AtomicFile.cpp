@@ -97,7 +97,8 @@ std::optional<std::string> AtomicFile::read(const std::string& path, std::string
   // O_NONBLOCK: a FIFO in place of the file must not hang the reader.
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    if (errno == ENOENT && missing) *missing = true;
+    // No file, or no folder where one should be: nothing stored yet.
+    if ((errno == ENOENT || errno == ENOTDIR) && missing) *missing = true;
     setError(error, "cannot open " + path, errno);
     return std::nullopt;
   }
