@@ -164,6 +164,7 @@ TEST(Renderer, CachesVectorContentPerObjectAndScale) {
     stage.addChild(shapes.back());
   }
   Renderer r;
+  r.setSkipUnchanged(false);  // unchanged frames must be drawn here, to exercise the cache
   r.renderStage(stage);
   EXPECT_EQ(r.stats().rasterised, 5);
   // Moving keeps the rasters.
@@ -237,6 +238,42 @@ TEST(Renderer, SkipsInvisibleAndTransparentSubtrees) {
   EXPECT_EQ(r.stats().groups, 0);
   EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF00FF00u);
   EXPECT_EQ(pixelAt(r.surface(), 20, 20), 0xFFFFFFFFu);  // the stage colour
+}
+
+TEST(Renderer, KeepsUnchangedFrames) {
+  Stage stage(20, 20);
+  auto pixels = std::make_shared<BitmapData>(5, 5, true, 0xFF00FF00);
+  auto shown = std::make_shared<Bitmap>(pixels);
+  stage.addChild(shown);
+  auto shape = box(10, 10, 5, 5, 0xFF0000);
+  stage.addChild(shape);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_TRUE(r.frameChanged());
+  r.renderStage(stage);
+  EXPECT_FALSE(r.frameChanged());
+  EXPECT_TRUE(r.stats().skipped);
+  // Pixels of a shown bitmap changed: drawn again.
+  pixels->setPixel32(0, 0, 0xFF0000FF);
+  r.renderStage(stage);
+  EXPECT_TRUE(r.frameChanged());
+  EXPECT_EQ(pixelAt(r.surface(), 0, 0), 0xFF0000FFu);
+  // A tree change: drawn again.
+  shape->setX(2);
+  r.renderStage(stage);
+  EXPECT_TRUE(r.frameChanged());
+  EXPECT_EQ(pixelAt(r.surface(), 12, 12), 0xFFFF0000u);
+  r.renderStage(stage);
+  EXPECT_FALSE(r.frameChanged());
+  // Another stage is never taken for the same one.
+  Stage other(20, 20);
+  r.renderStage(other);
+  EXPECT_TRUE(r.frameChanged());
+  EXPECT_EQ(pixelAt(r.surface(), 12, 12), 0xFFFFFFFFu);
+  // Switched off, every frame is drawn.
+  r.setSkipUnchanged(false);
+  r.renderStage(other);
+  EXPECT_TRUE(r.frameChanged());
 }
 
 TEST(Renderer, StageSurfaceFollowsStageSize) {

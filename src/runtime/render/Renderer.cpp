@@ -191,9 +191,17 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
   }
+  const bool kept = surface_ != nullptr;
   if (!surface_) surface_ = newSurface(w, h);
   if (!surface_) return nullptr;
+  if (kept && skipUnchanged_ && unchangedSinceLastFrame(stage)) {
+    stats_ = {};
+    stats_.skipped = true;
+    return surface_;
+  }
   beginFrame();
+  shownBitmaps_.clear();
+  collectBitmaps_ = true;
   cairo_t* cr = cairo_create(surface_);
   std::uint32_t c = stage.color();
   cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
@@ -205,10 +213,22 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
   f.cr = cr;
   f.area = {0, 0, w, h};
   drawObject(stage, f, Matrix(), true);
+  collectBitmaps_ = false;
+  lastStageRevision_ = stage.revision();
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
   evict();
   return surface_;
+}
+
+bool Renderer::unchangedSinceLastFrame(const Stage& stage) const {
+  // Display revisions are unique across objects, so another stage never matches either.
+  if (stage.revision() != lastStageRevision_) return false;
+  for (const auto& [weak, revision] : shownBitmaps_) {
+    auto bd = weak.lock();
+    if (!bd || bd->revision() != revision) return false;
+  }
+  return true;
 }
 
 std::shared_ptr<BitmapData> Renderer::snapshot() const {
@@ -342,6 +362,9 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
   if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
     const auto& data = bitmap->bitmapData();
     if (!data || !data->surface()) return;
+    // Pixel changes do not reach the tree's revision; remember what was shown (culled ones
+    // too, to stay on the safe side).
+    if (collectBitmaps_) shownBitmaps_.emplace_back(data, data->revision());
     Rectangle r = data->rect();
     if (intersect(roundOut(m.transformRect(r)), f.area).empty()) return;
     ++stats_.objects;

@@ -30,6 +30,7 @@ class Renderer {
     int reused = 0;      // content rasters reused this frame
     int direct = 0;      // vector content drawn without a raster
     int groups = 0;      // offscreen layers (alpha, blend, filters, masks)
+    bool skipped = false;  // nothing had changed: the last frame was kept
   };
 
   // Without caching every vector is drawn directly (for one-off draws into bitmaps).
@@ -40,7 +41,14 @@ class Renderer {
 
   // Renders the stage (its colour, then its children) into the stage surface, which has the
   // stage's size and is kept between calls. Returns it (nullptr when it cannot be allocated).
+  // When neither the tree (its revision) nor the pixels of any bitmap shown last time changed,
+  // the last frame is kept as it is (stats().skipped; see setSkipUnchanged).
   cairo_surface_t* renderStage(const Stage& stage);
+  // Whether the last renderStage drew anything new (the shell may skip its texture upload).
+  bool frameChanged() const { return !stats_.skipped; }
+  // On by default. Off: every renderStage draws the whole frame (for content drawn by code that
+  // does not report its changes).
+  void setSkipUnchanged(bool on) { skipUnchanged_ = on; }
   // The surface of the last renderStage (nullptr before). Premultiplied ARGB32, opaque where the
   // stage colour shows.
   cairo_surface_t* surface() const { return surface_; }
@@ -73,9 +81,15 @@ class Renderer {
   std::shared_ptr<Raster> contentRaster(const DisplayObject& o, const Matrix& m);
   void beginFrame();
   void evict();
+  bool unchangedSinceLastFrame(const Stage& stage) const;
 
   bool cache_;
+  bool skipUnchanged_ = true;
   cairo_surface_t* surface_ = nullptr;
+  // What the last stage frame showed, to tell whether the next one can be skipped.
+  std::uint64_t lastStageRevision_ = 0;
+  std::vector<std::pair<std::weak_ptr<const BitmapData>, std::uint64_t>> shownBitmaps_;
+  bool collectBitmaps_ = false;
   std::uint64_t frame_ = 0;
   Stats stats_;
   std::unordered_map<const DisplayObject*, ContentEntry> content_;
