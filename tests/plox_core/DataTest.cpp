@@ -4,9 +4,15 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "runtime/core/Trace.hpp"
+#include "runtime/io/SharedObject.hpp"
 
 using plox::Data;
 using runtime::Value;
@@ -135,6 +141,16 @@ TEST_F(DataTest, ValuesAreMaskedInMemory) {
     if (std::memcmp(bytes + i, pattern, sizeof pattern) == 0) found = true;
   }
   EXPECT_FALSE(found);
+}
+
+TEST_F(DataTest, ResetWritesInitial) {
+  auto d = Data::getInstance("clock");
+  d->initial = 90;
+  Data::addListener("clock", listener());
+  Data::set("clock", 12);
+  EXPECT_EQ(Data::reset("clock"), d);
+  EXPECT_EQ(d->value(), 90);
+  EXPECT_EQ(log, (std::vector<std::string>{"L:12", "L:90"}));
 }
 
 // ---- setup and reach ----
@@ -297,4 +313,74 @@ TEST_F(DataTest, StoreAndRetrieve) {
   EXPECT_EQ(Data::retrieve("k"), Value("persistent"));  // the persistent side stays
   EXPECT_EQ(Data::store("x", "v"), Value("v"));
   EXPECT_TRUE(Data::retrieve("missing").isUndefined());
+}
+
+// ---- the cookie ----
+
+namespace {
+
+class DataCookieTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::string(PLOX_BINARY_DIR) + "/tests/plox_core/cookie-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    runtime::SharedObject::setStorageDirectory(dir_);
+    runtime::SharedObject::resetForTests();
+    Data::clear();
+    savedId_ = Data::COOKIE_ID;
+  }
+  void TearDown() override {
+    Data::COOKIE_ID = savedId_;
+    Data::clear();
+    runtime::SharedObject::resetForTests();
+    runtime::SharedObject::setStorageDirectory("");
+    std::filesystem::remove_all(dir_);
+  }
+  std::string fileText(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name + ".json");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::string dir_;
+  std::string savedId_;
+};
+
+}  // namespace
+
+TEST_F(DataCookieTest, InitOpensTheCookieUnderCookieIdAndWritesEveryChange) {
+  Data::COOKIE_ID = "Vantrel";
+  EXPECT_FALSE(Data::cookieOpen());
+  Data::init();
+  EXPECT_TRUE(Data::cookieOpen());
+  EXPECT_TRUE(Data::getCookie("music").isUndefined());
+  Data::setCookie("music", false);
+  Data::setCookie("tutorial", true);
+  EXPECT_EQ(Data::getCookie("music"), Value(false));
+  // On disk at once, without a flush, and read back by a later run.
+  EXPECT_NE(fileText("Vantrel").find("tutorial"), std::string::npos);
+  runtime::SharedObject::resetForTests();
+  Data::clear();
+  Data::init();
+  EXPECT_EQ(Data::getCookie("music"), Value(false));
+  EXPECT_EQ(Data::getCookie("tutorial"), Value(true));
+}
+
+TEST_F(DataCookieTest, InitEmptiesGameObjectsOnly) {
+  Data::config.set("gameobjects", Value::record({{"basic", 1}}));
+  Data::config.set("levels", Value::list({1}));
+  Data::init();
+  EXPECT_EQ(Data::config["gameobjects"].size(), 0u);
+  EXPECT_EQ(Data::config["levels"].length(), 1u);
+  Data::loadConfig(Value::record({{"gameobjects", Value::record({{"basic", 2}})}}));
+  EXPECT_EQ(Data::config["gameobjects"]["basic"], Value(2));
+}
+
+TEST_F(DataCookieTest, AnUnstorableCookieNameStillKeepsSettingsForTheRun) {
+  runtime::TraceCapture trace;
+  Data::COOKIE_ID = "../escape";
+  Data::init();
+  EXPECT_TRUE(trace.contains("cannot be stored"));
+  Data::setCookie("sound", true);
+  EXPECT_EQ(Data::getCookie("sound"), Value(true));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }

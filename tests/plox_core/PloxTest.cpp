@@ -13,6 +13,7 @@
 #include "plox/system/util/Utils.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/SharedObject.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -38,6 +39,9 @@ class PloxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gLog = &log;
+    // The cookie opened at start-up lives in the build tree, never in the user's data folder.
+    runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) + "/tests/plox_core/plox-store");
+    runtime::SharedObject::resetForTests();
     previousClock_ = runtime::setProgramClock(std::make_shared<runtime::ManualClock>());
     plox::Motor::reset();
     plox::Data::clear();
@@ -72,6 +76,8 @@ class PloxTest : public ::testing::Test {
     plox::Data::clear();
     plox::Utils::setSWFFolder("");
     runtime::setProgramClock(previousClock_);
+    runtime::SharedObject::resetForTests();
+    runtime::SharedObject::setStorageDirectory("");
     gLog = nullptr;
   }
 

@@ -6,6 +6,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "runtime/core/Trace.hpp"
+#include "runtime/io/SharedObject.hpp"
+
 namespace plox {
 
 struct Data::Token {};
@@ -213,42 +216,70 @@ runtime::Value Data::retrieve(const std::string& key, bool remove) {
 
 }  // namespace plox
 
-// ---- cookie (in memory until the runtime's persistent store is wired) ----
+// ---- cookie ----
 namespace plox {
 namespace {
+
 struct Cookie {
-  bool open = false;
-  runtime::Value data = runtime::Value::node();
+  std::shared_ptr<runtime::SharedObject> store;
+  // Used when COOKIE_ID is no valid store name: the settings still work for this run.
+  runtime::Value memory;
 };
+
 Cookie& cookie() {
   static auto* c = new Cookie;
   return *c;
 }
+
+const runtime::Value* cookieData() {
+  Cookie& c = cookie();
+  if (c.store) return &c.store->data();
+  if (c.memory.isNode()) return &c.memory;
+  return nullptr;
+}
+
+// The launch parameters handed to the application (name -> text).
+void copyLaunchParameters() {}
+
 }  // namespace
 
 void Data::init() {
   if (!config.isNode()) config = runtime::Value::node();
   config.set("gameobjects", runtime::Value::node());
-  cookie().open = true;
+  copyLaunchParameters();
+  Cookie& c = cookie();
+  c.store = runtime::SharedObject::getLocal(COOKIE_ID);
+  c.memory = runtime::Value();
+  if (!c.store) {
+    runtime::trace("[Data::init] the cookie \"" + COOKIE_ID + "\" cannot be stored; settings last for this run only");
+    c.memory = runtime::Value::node();
+  }
 }
 
 runtime::Value Data::getCookie(const std::string& key) {
-  if (!cookie().open) return runtime::Value();
-  return cookie().data[key];
+  const runtime::Value* d = cookieData();
+  if (!d || !d->has(key)) return runtime::Value();
+  return (*d)[key];
 }
 
 void Data::setCookie(const std::string& key, runtime::Value v) {
-  if (!cookie().open) return;
-  cookie().data.set(key, std::move(v));
+  const runtime::Value* d = cookieData();
+  if (!d) {
+    runtime::trace("[Data::setCookie] the cookie is not open: " + key + " not kept");
+    return;
+  }
+  d->set(key, std::move(v));
+  // Written through: a setting lost on a kill would be lost data.
   flush();
 }
 
-void Data::flush() {}
+void Data::flush() {
+  if (auto& store = cookie().store) store->flush();
+}
 
-bool Data::cookieOpen() { return cookie().open; }
+bool Data::cookieOpen() { return cookieData() != nullptr; }
 
 void Data::clear() {
-  for (auto& [name, d] : registry()) (void)d;
   registry().clear();
   config = runtime::Value::node();
   vars.clear();
