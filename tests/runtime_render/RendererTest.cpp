@@ -240,6 +240,36 @@ TEST(Renderer, SkipsInvisibleAndTransparentSubtrees) {
   EXPECT_EQ(pixelAt(r.surface(), 20, 20), 0xFFFFFFFFu);  // the stage colour
 }
 
+TEST(Renderer, MasksArePlacedByTheirOwnPosition) {
+  // The mask sits in another, moved container; only where it lies does the object show.
+  Stage stage(40, 20);
+  auto content = box(0, 0, 40, 20, 0xFF0000);
+  auto maskHolder = std::make_shared<Sprite>();
+  maskHolder->setX(20);
+  auto m = box(0, 0, 10, 10, 0x000000);
+  maskHolder->addChild(m);
+  stage.addChild(maskHolder);
+  stage.addChild(content);
+  content->setMask(m);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 25, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFFFFFFFFu);  // outside the mask
+  EXPECT_EQ(pixelAt(r.surface(), 25, 15), 0xFFFFFFFFu);
+  // The same tree drawn into a bitmap through a matrix: the mask moves with it.
+  auto root = std::make_shared<Sprite>();
+  stage.removeChild(maskHolder.get());
+  stage.removeChild(content.get());
+  root->addChild(maskHolder);
+  root->addChild(content);
+  root->setX(100);  // ignored as the draw source
+  BitmapData b(60, 20, true, 0);
+  Matrix shift(1, 0, 0, 1, 10, 0);
+  b.draw(*root, &shift);
+  EXPECT_EQ(b.countOpaque(), 100);
+  EXPECT_EQ(b.getPixel32(35, 5), 0xFFFF0000u);
+}
+
 TEST(Renderer, KeepsUnchangedFrames) {
   Stage stage(20, 20);
   auto pixels = std::make_shared<BitmapData>(5, 5, true, 0xFF00FF00);

@@ -91,7 +91,7 @@ class BitmapData : public Object {
 
   // Pixel hit tests. firstPoint places this bitmap's top-left corner; the second object is given
   // in the same space. A pixel is solid when its alpha >= the threshold (an opaque bitmap's pixels
-  // have alpha 0xFF). Anything outside the bitmap misses.
+  // have alpha 0xFF except where something was erased). Anything outside the bitmap misses.
   bool hitTest(const Point& firstPoint, std::uint32_t firstAlphaThreshold,
                const Point& secondPoint) const;
   bool hitTest(const Point& firstPoint, std::uint32_t firstAlphaThreshold,

@@ -252,6 +252,7 @@ void Renderer::renderTree(const DisplayObject& root, cairo_t* cr, const Matrix& 
   cairo_save(cr);
   drawObject(root, f, toDevice, true);
   cairo_restore(cr);
+  evict();
 }
 
 void Renderer::drawObject(const DisplayObject& o, Frame& f, const Matrix& parentToDevice,
