@@ -85,6 +85,7 @@ TEST(XMLCodecEncode, ScalarForms) {
       {Value(""), "<![CDATA[]]>"},
       {Value("a<b&c"), "<![CDATA[a<b&c]]>"},
       {Value(), ""},
+      {Value(nullptr), ""},
   };
   for (const auto& c : cases) {
     Value tree = Value::record({{"v", c.v}});

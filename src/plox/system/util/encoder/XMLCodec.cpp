@@ -108,8 +108,8 @@ class Writer {
   void inner(std::string& out, const Value& v) {
     if (v.isNode()) {
       body(out, *v.asNode());
-    } else if (v.isUndefined()) {
-      // nothing
+    } else if (v.isNullish()) {
+      // nothing: no text at all
     } else if (v.isNumber()) {
       out += MathUtil::toText(v.asNumber());
     } else {
