@@ -320,6 +320,29 @@ TEST(BitmapData, DrawWithBlendModesAndClip) {
   EXPECT_EQ(b.revision(), rev);
 }
 
+TEST(BitmapData, FromDecodedRows) {
+  // Two rows of 2 pixels with 2 bytes of row padding.
+  const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 128, 9, 9,  //
+                               0, 0, 255, 0, 10, 20, 30, 255, 9, 9};
+  auto b = BitmapData::fromRGBA(2, 2, rgba, 10, 4);
+  ASSERT_TRUE(b);
+  EXPECT_TRUE(b->transparent());
+  EXPECT_EQ(b->getPixel32(0, 0), 0xFFFF0000u);
+  EXPECT_EQ(b->getPixel32(1, 0), 0x8000FF00u);
+  EXPECT_EQ(b->getPixel32(0, 1), 0u);
+  EXPECT_EQ(b->getPixel32(1, 1), 0xFF0A141Eu);
+  const std::uint8_t rgb[] = {1, 2, 3, 4, 5, 6};
+  auto o = BitmapData::fromRGBA(2, 1, rgb, 6, 3);
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->transparent());
+  EXPECT_EQ(o->getPixel32(1, 0), 0xFF040506u);
+  // Rows shorter than the width, bad channel counts, sizes and null data are refused.
+  EXPECT_EQ(BitmapData::fromRGBA(2, 2, rgba, 7, 4), nullptr);
+  EXPECT_EQ(BitmapData::fromRGBA(2, 1, rgb, 6, 2), nullptr);
+  EXPECT_EQ(BitmapData::fromRGBA(0, 1, rgb, 6, 3), nullptr);
+  EXPECT_EQ(BitmapData::fromRGBA(2, 1, nullptr, 6, 3), nullptr);
+}
+
 TEST(BitmapData, PngRoundTrip) {
   BitmapData b(5, 4, true, 0);
   b.setPixel32(0, 0, 0xFFFF0000);

@@ -171,6 +171,28 @@ std::shared_ptr<BitmapData> BitmapData::fromSurface(cairo_surface_t* surface, bo
   return bd;
 }
 
+std::shared_ptr<BitmapData> BitmapData::fromRGBA(int width, int height, const std::uint8_t* data,
+                                                 std::size_t rowStride, int channels) {
+  if (!data || (channels != 3 && channels != 4) || !validSize(width, height) ||
+      rowStride < std::size_t(width) * std::size_t(channels))
+    return nullptr;
+  auto bd = create(width, height, channels == 4, 0);
+  if (!bd) return nullptr;
+  Pixels px = pixelsOf(bd->surface_);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* src = data + std::size_t(y) * rowStride;
+    std::uint32_t* row = px.row(y);
+    for (int x = 0; x < width; ++x, src += channels) {
+      std::uint32_t a = channels == 4 ? src[3] : 0xFF;
+      row[x] = pixel::premultiply((a << 24) | (std::uint32_t(src[0]) << 16) |
+                                  (std::uint32_t(src[1]) << 8) | src[2]);
+    }
+  }
+  cairo_surface_mark_dirty(bd->surface_);
+  bd->touch();
+  return bd;
+}
+
 std::shared_ptr<BitmapData> BitmapData::decodePNG(const std::string& path, std::string* error) {
   return fromPngSurface(cairo_image_surface_create_from_png(path.c_str()), path, error);
 }

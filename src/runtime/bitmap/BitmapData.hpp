@@ -44,6 +44,10 @@ class BitmapData : public Object {
   // Takes a reference to an ARGB32 image surface (or converts another image format).
   // nullptr for a null, failed or empty surface.
   static std::shared_ptr<BitmapData> fromSurface(cairo_surface_t* surface, bool transparent = true);
+  // Copies rows of 8-bit RGBA (channels 4, unpremultiplied, as image decoders such as
+  // gdk-pixbuf give them) or RGB (channels 3, then opaque). nullptr for bad arguments.
+  static std::shared_ptr<BitmapData> fromRGBA(int width, int height, const std::uint8_t* data,
+                                              std::size_t rowStride, int channels = 4);
   // Reads a PNG file or PNG bytes (local, trusted files: tests, references, screenshots).
   static std::shared_ptr<BitmapData> decodePNG(const std::string& path,
                                                std::string* error = nullptr);
