@@ -160,3 +160,13 @@ TEST_F(TreeEvents, ListenerThatRemovesTheChildDuringAddedIsSafe) {
   EXPECT_EQ(box->numChildren(), 0);
   EXPECT_EQ(onStage, 0);
 }
+
+TEST_F(TreeEvents, ListenerThatDropsTheLastReferenceToTheContainerIsSafe) {
+  auto box = named("box"), kid = named("kid");
+  std::weak_ptr<Sprite> watchBox = box;
+  kid->addEventListener(Event::ADDED, [&](Event&) { box.reset(); });
+  Sprite* raw = box.get();
+  raw->addChild(kid);  // `box` is the only owner, and the listener drops it mid-call
+  EXPECT_TRUE(watchBox.expired());
+  EXPECT_EQ(kid->parent(), nullptr);
+}

@@ -69,6 +69,7 @@ DisplayObjectPtr DisplayObjectContainer::addChildAt(DisplayObjectPtr child, int 
 }
 
 DisplayObjectPtr DisplayObjectContainer::insertChild(DisplayObjectPtr child, int index) {
+  auto keep = weak_from_this().lock();  // a listener may drop the last outside reference
   if (child->parent() == this) {
     setChildIndex(child.get(), std::min(index, numChildren() - 1));
     return child;
@@ -119,6 +120,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(const DisplayObject* child)
 DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
   DisplayObjectPtr child = getChildAt(index);
   if (!child) return nullptr;
+  auto keep = weak_from_this().lock();
   // Both events go out while the child is still in place, so they reach this container too.
   Event removed(Event::REMOVED, true);
   child->dispatchEvent(removed);
@@ -137,6 +139,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
 std::vector<DisplayObjectPtr> DisplayObjectContainer::removeChildren(int beginIndex, int endIndex) {
   std::vector<DisplayObjectPtr> out;
   if (children_.empty()) return out;
+  auto keep = weak_from_this().lock();
   beginIndex = std::max(beginIndex, 0);
   endIndex = std::min(endIndex, numChildren() - 1);
   if (beginIndex > endIndex) return out;

@@ -276,7 +276,6 @@ void TextField::applyAutoSize() {
   double grow = newW - boxWidth_;
   if (autoSize_ == TextFieldAutoSize::CENTER) setX(x() - grow / 2 * scaleX());
   if (autoSize_ == TextFieldAutoSize::RIGHT) setX(x() - grow * scaleX());
-  if (newW != boxWidth_) layout_.reset();  // alignment inside the box changes with its width
   boxWidth_ = newW;
   boxHeight_ = newH;
 }
