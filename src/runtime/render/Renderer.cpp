@@ -315,6 +315,14 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
   IntRect reach{f.area.x0 - fm.right, f.area.y0 - fm.bottom, f.area.x1 + fm.left,
                 f.area.y1 + fm.top};
   IntRect g = intersect(dev, reach);
+  // A mask bounds what can show (scrolling lists are often far larger than their window).
+  if (!plain && o.mask()) {
+    const DisplayObject& mask = *o.mask();
+    Matrix maskToDevice = mask.concatenatedMatrix().then(f.globalToDevice);
+    IntRect mb = roundOut(maskToDevice.transformRect(mask.getBounds(&mask)), 1);
+    mb = {mb.x0 - fm.left, mb.y0 - fm.top, mb.x1 + fm.right, mb.y1 + fm.bottom};
+    g = intersect(g, mb);
+  }
   if (g.empty() || double(g.width()) * g.height() > kMaxRasterPixels) return;
   cairo_surface_t* surface = newSurface(g.width(), g.height());
   if (!surface) return;
