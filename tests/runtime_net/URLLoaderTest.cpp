@@ -10,6 +10,7 @@
 
 #include "LoopbackServer.hpp"
 #include "NetTestSupport.hpp"
+#include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/net/Network.hpp"
 
@@ -82,6 +83,7 @@ class URLLoaderTest : public ::testing::Test {
   void TearDown() override {
     server.stop();
     Network::reset();
+    setProgramClock(nullptr);
   }
 
   // Loads `request` and polls until the loader reported its end.
@@ -144,6 +146,27 @@ TEST_F(URLLoaderTest, ConnectionRefusedIsAnIOError) {
   URLLoader loader;
   EventLog log = run(loader, URLRequest(url));
   EXPECT_EQ(log.milestones(), (Strings{"open", "ioError"}));
+}
+
+TEST_F(URLLoaderTest, TheTotalTimeoutRunsOnTheProgramClock) {
+  auto clock = std::make_shared<ManualClock>();
+  setProgramClock(clock);
+  Network::setTotalTimeoutMs(4000);
+  URLLoader loader;
+  EventLog log;
+  log.watch(loader);
+  loader.load(URLRequest(server.url("/slow")));
+  int ticks = 0;
+  pollUntil([&] { return ticks >= 10; }, 5000, &ticks);
+  clock->advance(4000);
+  Network::poll();
+  EXPECT_TRUE(loader.loading()) << "not past the limit yet";
+  clock->advance(1);
+  Network::poll();
+  EXPECT_EQ(log.milestones(), (Strings{"open", "ioError"}));
+  EXPECT_EQ(log.errorTexts, Strings{"timed out"});
+  EXPECT_EQ(Network::activeLoads(), 0u);
+  setProgramClock(nullptr);
 }
 
 TEST_F(URLLoaderTest, PollingGoesOnWhileAReplyIsSlow) {
