@@ -157,6 +157,21 @@ TEST_F(MotorTest, TimerSourceTicksSixtyTimesASecond) {
   EXPECT_EQ(ticks, 60);
 }
 
+TEST_F(MotorTest, AStalledTimerTicksOnceAndOnlySecondsCatchUp) {
+  Motor::init();
+  int ticks = 0;
+  int seconds = 0;
+  Motor::add([&ticks] { ++ticks; });
+  Motor::addTime([&seconds] { ++seconds; });
+  clock_->advance(3500);
+  runtime::Timer::poll();
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(seconds, 3);
+  clock_->advance(1000.0 / 60);
+  runtime::Timer::poll();
+  EXPECT_EQ(ticks, 2);
+}
+
 TEST_F(MotorTest, FrameModeTicksOnStageFramesAndInitSwitchesBack) {
   auto stage = std::make_shared<runtime::Stage>();
   plox::Plox::stage = stage;

@@ -31,6 +31,7 @@ struct Loop {
   int startMs = 0;
   std::int32_t delivered = 0;
   std::unique_ptr<runtime::Timer> timer;
+  double lastTimerTickMs = 0;
   std::weak_ptr<runtime::Stage> frameStage;
   runtime::ListenerId frameListener = 0;
 };
@@ -102,7 +103,16 @@ void Motor::init(std::int32_t updateFPS, std::int32_t renderFPS, std::int32_t mo
   // A rate of 0 or less would give no sensible period: the timer's minimum delay takes over.
   const double period = updateFPS > 0 ? 1000.0 / updateFPS : runtime::Timer::kMinDelayMs;
   l.timer = std::make_unique<runtime::Timer>(period);
-  l.timer->setOnTimer([] { Motor::tick(); });
+  // The timer reports every period that elapsed since its last poll; the loop ticks once for
+  // them all (only the once-a-second registry makes up for lost time).
+  l.lastTimerTickMs = -1e300;
+  l.timer->setOnTimer([period] {
+    Loop& lp = loop();
+    const double now = runtime::programClock().nowMs();
+    if (now - lp.lastTimerTickMs < period / 2) return;
+    lp.lastTimerTickMs = now;
+    Motor::tick();
+  });
   l.timer->start();
 }
 
