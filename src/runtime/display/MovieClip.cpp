@@ -243,7 +243,7 @@ void MovieClip::placeChildren(int from, int to) {
     placed_[key] = Placed{child, &p, to};
     if (fresh) {
       int index = previous ? getChildIndex(previous) + 1 : 0;
-      insertChild(child, std::max(index, 0));
+      addChildAt(child, std::max(index, 0));  // checked: a factory could hand back an ancestor
     }
     if (child->parent() == this) previous = child.get();
   }

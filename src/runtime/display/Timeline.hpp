@@ -26,7 +26,7 @@ struct FramePlacement {
   Matrix matrix;
   double alpha = 1;
   bool visible = true;
-  ColorTransform colorTransform;   // alpha above is folded into it when applied
+  ColorTransform colorTransform;
   BlendMode blendMode = BlendMode::NORMAL;
   std::vector<BitmapFilter> filters;
 
