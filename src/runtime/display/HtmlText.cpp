@@ -40,13 +40,17 @@ class Builder {
   }
 
   void text(const std::string& s, const TextFormat& fmt) {
-    for (char c : s) {
-      if (c == '\n') {
-        newline(fmt);
-      } else {
+    std::size_t start = 0;
+    while (start < s.size()) {
+      std::size_t nl = s.find('\n', start);
+      std::size_t end = nl == std::string::npos ? s.size() : nl;
+      if (end > start) {
         breakPending(fmt);
-        put(std::string(1, c), fmt);
+        put(s.substr(start, end - start), fmt);
       }
+      if (nl == std::string::npos) break;
+      newline(fmt);
+      start = nl + 1;
     }
   }
   void newline(const TextFormat& fmt) {
