@@ -4,6 +4,7 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/DisplayObjectContainer.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/sound/Sound.hpp"
 
 namespace app {
 
@@ -13,6 +14,7 @@ SampleButton::SampleButton() {
     ++presses_;
     gotoAndStop("down");
     runtime::trace("[SampleButton] " + name() + " pressed " + std::to_string(presses_));
+    if (auto click = runtime::Sound::fromLibrary("Sound_Click")) click->play();
     if (auto* p = parent()) {
       if (auto status = std::dynamic_pointer_cast<runtime::TextField>(p->getChildByName("status")))
         status->setText("pressed " + std::to_string(presses_) + (presses_ == 1 ? " time" : " times"));

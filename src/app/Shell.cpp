@@ -14,6 +14,8 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/io/SharedObject.hpp"
+#include "runtime/sound/SoundMixer.hpp"
 #include "app/KeyCodes.hpp"
 
 namespace app {
@@ -95,6 +97,7 @@ runtime::DisplayObjectPtr Shell::defaultRoot(runtime::Stage& stage, const runtim
 
 bool Shell::setUp() {
   namespace fs = std::filesystem;
+  if (options_.dataDir) runtime::SharedObject::setStorageDirectory(options_.dataDir->string());
   try {
     std::optional<fs::path> dir = options_.assets;
     if (!dir && fs::exists("assets/library.xml")) dir = fs::path("assets");
@@ -105,6 +108,7 @@ bool Shell::setUp() {
       }
       library_ = runtime::AssetLibrary::openFolder(*dir, &runtime::ClassRegistry::global());
       library_->registerSymbols(runtime::ClassRegistry::global());
+      library_->registerSounds();
     }
   } catch (const runtime::AssetError& e) {
     report(std::string("bad asset pack: ") + e.what());
@@ -142,9 +146,21 @@ int Shell::run() {
     // Open the window first: without a display there is nothing else to do.
     if (!openWindow()) return 2;
   }
+  std::shared_ptr<runtime::ManualClock> clock;
+  if (options_.headless) {
+    // Installed before anything is built, so timers started while building run on it.
+    clock = std::make_shared<runtime::ManualClock>(0);
+    previousClock_ = runtime::setProgramClock(clock);
+    clockInstalled_ = true;
+  }
   if (!setUp()) return 1;
   runtime::Timer::setMaxCatchUp(MAX_CATCH_UP);
-  return options_.headless ? runHeadless() : runWindow();
+  // Headless runs stay on the null sound device; a window plays through the real one when it can.
+  if (!options_.headless) runtime::SoundMixer::openAudio();
+  int status = options_.headless ? runHeadless(*clock) : runWindow();
+  runtime::SoundMixer::useDevice(nullptr);
+  runtime::SharedObject::flushAll();
+  return status;
 }
 
 void Shell::deliver(const InputEvent& e) {
@@ -183,6 +199,7 @@ bool Shell::writeScreenshots(long tick) {
 bool Shell::step(long tick, double nowMs, bool mustRender) {
   while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick) deliver(input_[nextInput_++]);
   runtime::Timer::poll();
+  runtime::SoundMixer::poll();
   bool framed = false;
   if (frameDue(nowMs)) {
     double period = 1000.0 / stage_->frameRate();
@@ -202,10 +219,7 @@ bool Shell::step(long tick, double nowMs, bool mustRender) {
   return ok;
 }
 
-int Shell::runHeadless() {
-  auto clock = std::make_shared<runtime::ManualClock>(0);
-  previousClock_ = runtime::setProgramClock(clock);
-  clockInstalled_ = true;
+int Shell::runHeadless(runtime::ManualClock& clock) {
   nextFrameMs_ = 0;
   long ticks = options_.ticks.value_or(0);
   auto wantShot = [&](long t) {
@@ -215,8 +229,9 @@ int Shell::runHeadless() {
   if (wantShot(0) && !writeScreenshots(0)) return 1;
   int status = 0;
   for (long t = 1; t <= ticks; ++t) {
-    clock->set(double(t) * TICK_MS);
-    if (!step(t, clock->nowMs(), wantShot(t))) status = 1;
+    // A hair past the tick: periodic timers sum fractional periods and must not miss by rounding.
+    clock.set(double(t) * TICK_MS + DUE_SLACK_MS);
+    if (!step(t, clock.nowMs(), wantShot(t))) status = 1;
   }
   return status;
 }
@@ -233,6 +248,20 @@ bool Shell::openWindow() {
     return false;
   }
   sdlVideo_ = true;
+  // SDL falls back to drivers without a screen when no display answers; unless one of those
+  // was asked for by name, that means there is no display.
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+    closeWindow();
+    std::cerr << "vantrel: no display available (no X11 or Wayland display answered; DISPLAY is "
+              << (SDL_getenv("DISPLAY") ? "\"" + std::string(SDL_getenv("DISPLAY")) + "\"" : std::string("not set"))
+              << ").\n"
+              << "Run it without a window instead, for example:\n"
+              << "  vantrel --headless --ticks 600 --screenshot 600:shot.png\n"
+              << "(see --help for scripted input).\n";
+    return false;
+  }
   // The stage size is known only after the pack is read; start small, resize in runWindow.
   window_ = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
                              DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);

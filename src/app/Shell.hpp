@@ -52,7 +52,7 @@ class Shell {
 
  private:
   bool setUp();             // pack, stage, root, input script; false after reporting an error
-  int runHeadless();
+  int runHeadless(runtime::ManualClock& clock);
   int runWindow();
   // One 60 Hz tick at the clock's current time: scripted input, timers, the stage frame when due.
   // Returns false when a screenshot failed.

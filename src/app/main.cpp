@@ -7,6 +7,11 @@
 #include "app/Shell.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
 
+// The font libraries keep caches until the process ends (the text fields' shared Pango context
+// holds them); a leak check of a sanitizer build ignores allocations made inside them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   app::ParseResult parsed = app::parseCommandLine(args);

@@ -14,6 +14,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/display/TextFormat.hpp"
+#include "runtime/sound/SoundLibrary.hpp"
 
 namespace runtime {
 
@@ -270,6 +271,17 @@ std::optional<std::string> AssetLibrary::soundBytes(const std::string& name) con
   const AssetSound* s = pack_.sound(name);
   if (!s) return std::nullopt;
   return source_->read(s->src);
+}
+
+void AssetLibrary::registerSounds() const {
+  auto folder = std::dynamic_pointer_cast<const AssetFolder>(source_);
+  for (const auto& [name, s] : pack_.sounds) {
+    if (folder) {
+      SoundLibrary::registerFile(name, folder->dir() / s.src);
+    } else if (auto bytes = source_->read(s.src)) {
+      SoundLibrary::registerBytes(name, std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    }
+  }
 }
 
 void AssetLibrary::registerSymbols(ClassRegistry& registry) const {

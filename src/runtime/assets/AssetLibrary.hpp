@@ -47,6 +47,10 @@ class AssetLibrary : public Object {
   std::optional<std::string> soundFile(const std::string& name) const;
   std::optional<std::string> soundBytes(const std::string& name) const;
 
+  // Puts every sound symbol into the SoundLibrary under its name (files of a folder by path,
+  // others by their bytes), so sounds can be made by library name.
+  void registerSounds() const;
+
   // Registers every symbol by its library name as a class that makes a fresh instance (names
   // already registered are left alone). The classes hold the library weakly.
   void registerSymbols(ClassRegistry& registry) const;

@@ -1,0 +1,53 @@
+#include "app/CommandLine.hpp"
+
+#include <gtest/gtest.h>
+
+using app::parseCommandLine;
+
+TEST(CommandLine, ReadsEveryOption) {
+  auto r = parseCommandLine({"--headless", "--ticks", "120", "--input", "in.txt", "--screenshot", "0:a.png",
+                             "--screenshot", "120:dir/b.png", "--assets", "pack", "--data-dir", "/tmp/d"});
+  ASSERT_EQ(r.error, "");
+  const auto& o = r.options;
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(o.ticks.value_or(-1), 120);
+  EXPECT_EQ(o.input->string(), "in.txt");
+  ASSERT_EQ(o.screenshots.size(), 2u);
+  EXPECT_EQ(o.screenshots[0].tick, 0);
+  EXPECT_EQ(o.screenshots[1].tick, 120);
+  EXPECT_EQ(o.screenshots[1].file.string(), "dir/b.png");
+  EXPECT_EQ(o.assets->string(), "pack");
+  EXPECT_EQ(o.dataDir->string(), "/tmp/d");
+  EXPECT_FALSE(o.help);
+  EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
+  EXPECT_TRUE(parseCommandLine({}).error.empty());
+}
+
+TEST(CommandLine, RefusesBadCommandLines) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string fragment;
+  } cases[] = {
+      {{"--headless"}, "--headless needs --ticks"},
+      {{"--ticks"}, "--ticks needs a value"},
+      {{"--ticks", "ten"}, "whole number"},
+      {{"--ticks", "-5"}, "whole number"},
+      {{"--ticks", "5x"}, "whole number"},
+      {{"--screenshot", "shot.png"}, "TICK:FILE.png"},
+      {{"--screenshot", "5:"}, "TICK:FILE.png"},
+      {{"--screenshot", "x:shot.png"}, "TICK:FILE.png"},
+      {{"--headless", "--ticks", "10", "--screenshot", "11:a.png"}, "after the last tick (10)"},
+      {{"--frobnicate"}, "unknown option \"--frobnicate\""},
+      {{"--assets"}, "--assets needs a value"},
+  };
+  for (const auto& c : cases) {
+    auto r = parseCommandLine(c.args);
+    EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.args[0] << ": " << r.error;
+  }
+}
+
+TEST(CommandLine, UsageListsEveryOption) {
+  std::string u = app::usage("vantrel");
+  for (const char* opt : {"--assets", "--data-dir", "--headless", "--ticks", "--input", "--screenshot", "--help"})
+    EXPECT_NE(u.find(opt), std::string::npos) << opt;
+}

@@ -1,0 +1,96 @@
+#include "app/InputScript.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/KeyCodes.hpp"
+
+using app::InputEvent;
+using app::InputScript;
+
+TEST(InputScript, ReadsEventsInTickOrder) {
+  auto events = InputScript::parse(
+      "# a comment\n"
+      "\n"
+      "20 up 10.5 -3   # trailing comment\n"
+      "10 down 1 2\n"
+      "10 move 3 4\n"
+      "30 keydown SPACE\n"
+      "31 keyup 77\n",
+      "in.txt");
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
+  EXPECT_EQ(events[0].tick, 10);
+  EXPECT_EQ(events[1].kind, InputEvent::Kind::PointerMove);  // same tick: file order kept
+  EXPECT_EQ(events[1].x, 3);
+  EXPECT_EQ(events[2].kind, InputEvent::Kind::PointerUp);
+  EXPECT_EQ(events[2].x, 10.5);
+  EXPECT_EQ(events[2].y, -3);
+  EXPECT_EQ(events[2].line, 3);
+  EXPECT_EQ(events[3].kind, InputEvent::Kind::KeyDown);
+  EXPECT_EQ(events[3].keyCode, 32u);
+  EXPECT_EQ(events[4].kind, InputEvent::Kind::KeyUp);
+  EXPECT_EQ(events[4].keyCode, 77u);
+}
+
+TEST(InputScript, BadLinesNameFileAndLine) {
+  struct Case {
+    std::string text, fragment;
+  } cases[] = {
+      {"x down 1 2", "in.txt:1: \"x\" is not a tick"},
+      {"\n0 down 1 2", "in.txt:2: \"0\" is not a tick"},
+      {"5", "in.txt:1: an event is missing"},
+      {"5 down 1", "down needs X and Y"},
+      {"5 down 1 2 3", "down needs X and Y"},
+      {"5 move a b", "bad pointer position"},
+      {"5 up nan 1", "bad pointer position"},
+      {"5 keydown", "keydown needs one key"},
+      {"5 keydown SPACEBAR", "unknown key \"SPACEBAR\""},
+      {"5 keyup 999", "unknown key \"999\""},
+      {"5 jump 1 2", "unknown event \"jump\""},
+  };
+  for (const auto& c : cases) {
+    try {
+      InputScript::parse(c.text, "in.txt");
+      ADD_FAILURE() << c.text << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.text << ": " << e.what();
+    }
+  }
+  EXPECT_THROW(InputScript::load("/nonexistent/input.txt"), std::runtime_error);
+}
+
+TEST(KeyCodes, NamesAndSdlKeys) {
+  struct Case {
+    const char* name;
+    SDL_Keycode sdl;
+    unsigned code;
+  } cases[] = {
+      {"A", SDLK_a, 65},          {"M", SDLK_m, 77},           {"Z", SDLK_z, 90},
+      {"NUMBER_0", SDLK_0, 48},   {"NUMBER_9", SDLK_9, 57},    {"NUMPAD_0", SDLK_KP_0, 96},
+      {"NUMPAD_9", SDLK_KP_9, 105}, {"F1", SDLK_F1, 112},      {"F12", SDLK_F12, 123},
+      {"F15", SDLK_F15, 126},     {"LEFT", SDLK_LEFT, 37},     {"UP", SDLK_UP, 38},
+      {"RIGHT", SDLK_RIGHT, 39},  {"DOWN", SDLK_DOWN, 40},     {"SPACE", SDLK_SPACE, 32},
+      {"ENTER", SDLK_RETURN, 13}, {"ESCAPE", SDLK_ESCAPE, 27}, {"BACKSPACE", SDLK_BACKSPACE, 8},
+      {"TAB", SDLK_TAB, 9},       {"SHIFT", SDLK_LSHIFT, 16},  {"CONTROL", SDLK_RCTRL, 17},
+      {"ALTERNATE", SDLK_LALT, 18}, {"COMMAND", SDLK_LGUI, 19}, {"CAPS_LOCK", SDLK_CAPSLOCK, 20},
+      {"PAGE_UP", SDLK_PAGEUP, 33}, {"PAGE_DOWN", SDLK_PAGEDOWN, 34}, {"END", SDLK_END, 35},
+      {"HOME", SDLK_HOME, 36},    {"INSERT", SDLK_INSERT, 45}, {"DELETE", SDLK_DELETE, 46},
+      {"NUMPAD_MULTIPLY", SDLK_KP_MULTIPLY, 106}, {"NUMPAD_ADD", SDLK_KP_PLUS, 107},
+      {"NUMPAD_ENTER", SDLK_KP_ENTER, 108}, {"NUMPAD_SUBTRACT", SDLK_KP_MINUS, 109},
+      {"NUMPAD_DECIMAL", SDLK_KP_PERIOD, 110}, {"NUMPAD_DIVIDE", SDLK_KP_DIVIDE, 111},
+      {"SEMICOLON", SDLK_SEMICOLON, 186}, {"EQUAL", SDLK_EQUALS, 187}, {"COMMA", SDLK_COMMA, 188},
+      {"MINUS", SDLK_MINUS, 189}, {"PERIOD", SDLK_PERIOD, 190}, {"SLASH", SDLK_SLASH, 191},
+      {"BACKQUOTE", SDLK_BACKQUOTE, 192}, {"LEFTBRACKET", SDLK_LEFTBRACKET, 219},
+      {"BACKSLASH", SDLK_BACKSLASH, 220}, {"RIGHTBRACKET", SDLK_RIGHTBRACKET, 221}, {"QUOTE", SDLK_QUOTE, 222},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::keyCodeOfName(c.name).value_or(0), c.code) << c.name;
+    EXPECT_EQ(app::keyCodeOfSdl(c.sdl), c.code) << c.name;
+  }
+  EXPECT_EQ(app::keyCodeOfName("NUMPAD").value_or(0), 21u);
+  EXPECT_FALSE(app::keyCodeOfName("a"));  // names are upper case
+  EXPECT_EQ(app::keyCodeOfSdl(SDLK_MUTE), 0u);
+  EXPECT_EQ(app::charCodeOfSdl(SDLK_a, false), unsigned('a'));
+  EXPECT_EQ(app::charCodeOfSdl(SDLK_a, true), unsigned('A'));
+  EXPECT_EQ(app::charCodeOfSdl(SDLK_LEFT, false), 0u);
+}
