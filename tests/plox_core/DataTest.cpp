@@ -13,6 +13,7 @@
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "runtime/services/LaunchParameters.hpp"
 
 using plox::Data;
 using runtime::Value;
@@ -373,6 +374,18 @@ TEST_F(DataCookieTest, InitEmptiesGameObjectsOnly) {
   EXPECT_EQ(Data::config["levels"].length(), 1u);
   Data::loadConfig(Value::record({{"gameobjects", Value::record({{"basic", 2}})}}));
   EXPECT_EQ(Data::config["gameobjects"]["basic"], Value(2));
+}
+
+TEST_F(DataCookieTest, InitCopiesTheLaunchParameters) {
+  runtime::LaunchParameters::reset();
+  runtime::LaunchParameters::set("gameId", "demo-1");
+  runtime::LaunchParameters::set("empty", "");
+  Data::vars["kept"] = "yes";
+  Data::init();
+  runtime::LaunchParameters::reset();
+  EXPECT_EQ(Data::vars["gameId"], "demo-1");
+  EXPECT_EQ(Data::vars.count("empty"), 1u);
+  EXPECT_EQ(Data::vars["kept"], "yes");
 }
 
 TEST_F(DataCookieTest, AnUnstorableCookieNameStillKeepsSettingsForTheRun) {

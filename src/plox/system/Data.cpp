@@ -8,6 +8,7 @@
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "runtime/services/LaunchParameters.hpp"
 
 namespace plox {
 
@@ -238,8 +239,9 @@ const runtime::Value* cookieData() {
   return nullptr;
 }
 
-// The launch parameters handed to the application (name -> text).
-void copyLaunchParameters() {}
+void copyLaunchParameters() {
+  for (const auto& [name, text] : runtime::LaunchParameters::parameters()) Data::vars[name] = text;
+}
 
 }  // namespace
 
