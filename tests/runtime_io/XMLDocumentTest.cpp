@@ -187,6 +187,17 @@ TEST(XMLNode, WriterEscapesAndReadsBack) {
   EXPECT_EQ(back->childNodes()[1]->textContent(), "x]]>y<z>");
 }
 
+TEST(XMLNode, LineEndsAndTabsSurviveAWriteAndARead) {
+  XMLNodePtr r = root("<a v=\"x&#10;y&#9;z&#13;\">p&#13;\nq\tr</a>");
+  ASSERT_TRUE(r);
+  EXPECT_EQ(*r->getAttribute("v"), "x\ny\tz\r");
+  EXPECT_EQ(r->textContent(), "p\r\nq\tr");
+  XMLNodePtr back = root(r->toXMLString());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back->getAttribute("v"), "x\ny\tz\r");
+  EXPECT_EQ(back->textContent(), "p\r\nq\tr");
+}
+
 TEST(XMLNode, TreeEditingKeepsParentsRight) {
   XMLNodePtr a = XMLNode::createElement("a");
   XMLNodePtr b = XMLNode::createElement("b");

@@ -120,9 +120,25 @@ std::string escapeXML(std::string_view text, bool attribute) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
+      // Written as references so that reading normalises none of them away.
+      case '\r': out += "&#13;"; break;
       case '"':
         if (attribute) {
           out += "&quot;";
+          break;
+        }
+        out += c;
+        break;
+      case '\n':
+        if (attribute) {
+          out += "&#10;";
+          break;
+        }
+        out += c;
+        break;
+      case '\t':
+        if (attribute) {
+          out += "&#9;";
           break;
         }
         out += c;

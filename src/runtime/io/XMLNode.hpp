@@ -79,7 +79,8 @@ class XMLNode : public std::enable_shared_from_this<XMLNode> {
   std::weak_ptr<XMLNode> parent_;
 };
 
-// Escapes &, <, > and, for attribute values, " as entities.
+// Escapes &, <, > and carriage returns and, for attribute values, ", line feeds and tabs, so that
+// a parser gives back exactly the text.
 std::string escapeXML(std::string_view text, bool attribute);
 
 }  // namespace runtime
