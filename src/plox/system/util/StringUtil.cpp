@@ -228,8 +228,12 @@ std::string StringUtil::getPrefix(std::string_view text, std::string_view separa
 
 bool StringUtil::containsKeys(std::string_view name, std::optional<std::string_view> keys) {
   if (!keys || keys->empty()) return false;
-  // Lower-cased once; keys are matched exactly as written.
-  std::string lower = toLowerCase(name);
+  return keysMatch(toLowerCase(name), keys);
+}
+
+bool StringUtil::keysMatch(std::string_view lower, std::optional<std::string_view> keys) {
+  if (!keys || keys->empty()) return false;
+  // Keys are matched exactly as written.
   std::string_view rest = *keys;
   while (true) {
     auto comma = rest.find(',');

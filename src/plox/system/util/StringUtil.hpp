@@ -39,6 +39,9 @@ class StringUtil {
   // written (an empty key matches every name); false without keys.
   static bool containsKeys(std::string_view name,
                            std::optional<std::string_view> keys = std::nullopt);
+  // The same test for a name that is already lower-cased (so callers testing several key lists
+  // lower-case the name once).
+  static bool keysMatch(std::string_view lowerName, std::optional<std::string_view> keys);
   static bool contains(std::string_view text, std::string_view part);
   static std::string getFileExtension(std::string_view path);
 
