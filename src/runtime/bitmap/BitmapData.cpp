@@ -449,7 +449,9 @@ std::int64_t BitmapData::countOpaque(const Rectangle& area, std::uint32_t alphaT
   std::int64_t n = 0;
   for (int y = sp.y0; y < sp.y1; ++y) {
     const std::uint32_t* row = px.row(y);
-    for (int x = sp.x0; x < sp.x1; ++x) n += (row[x] >> 24) >= alphaThreshold;
+    std::uint32_t c = 0;  // a 32-bit count per row lets the loop vectorise
+    for (int x = sp.x0; x < sp.x1; ++x) c += (row[x] >> 24) >= alphaThreshold ? 1u : 0u;
+    n += c;
   }
   return n;
 }
