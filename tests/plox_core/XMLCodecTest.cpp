@@ -181,6 +181,15 @@ TEST(XMLCodecDecode, EmptyAttributeIsZeroAndEmptyElementIsEmptyNode) {
   EXPECT_EQ(v["f"].size(), 0u);
 }
 
+TEST(XMLCodecDecode, IndentedDocumentWithDeclaration) {
+  Value v = XMLCodec::dec(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n  <text>\n    <title>Vantrel</title>\n  </text>\n"
+      "  <levels>\n    <level time=\"60\"/>\n    <level time=\"45\"/>\n  </levels>\n</data>\n");
+  EXPECT_EQ(v["text"]["title"], Value("Vantrel"));
+  ASSERT_EQ(v["levels"].length(), 2u);
+  EXPECT_EQ(v["levels"][1]["time"], Value(45));
+}
+
 TEST(XMLCodecDecode, OnlyTheFirstTextIsRead) {
   // Mixed content is outside the format: the leading text wins, later children are not read.
   Value v = XMLCodec::dec("<r>5<a>1</a>tail</r>");
