@@ -270,6 +270,19 @@ TEST(Renderer, MasksArePlacedByTheirOwnPosition) {
   EXPECT_EQ(b.getPixel32(35, 5), 0xFFFF0000u);
 }
 
+TEST(Renderer, EraseWithoutLayerShowsStageColour) {
+  Stage stage(20, 10);
+  stage.setColor(0x336699);
+  stage.addChild(box(0, 0, 20, 10, 0xFF0000));
+  auto eraser = box(0, 0, 10, 10, 0xFFFFFF);
+  eraser->setBlendMode(BlendMode::ERASE);
+  stage.addChild(eraser);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF336699u);  // opaque stage colour, not a hole
+  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFFFF0000u);
+}
+
 TEST(Renderer, KeepsUnchangedFrames) {
   Stage stage(20, 20);
   auto pixels = std::make_shared<BitmapData>(5, 5, true, 0xFF00FF00);

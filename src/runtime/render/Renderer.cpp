@@ -147,7 +147,14 @@ struct Renderer::Frame {
   const DisplayObject* drawSource = nullptr;  // root drawn without its own transform and looks
   const DisplayObject* maskRoot = nullptr;    // root of a mask pass: drawn even though a mask
   bool smoothing = false;
+  bool stageTarget = false;  // drawing straight onto the stage surface
 };
+
+namespace {
+bool removesAlpha(cairo_operator_t op) {
+  return op == CAIRO_OPERATOR_DEST_OUT || op == CAIRO_OPERATOR_DEST_IN;
+}
+}  // namespace
 
 Renderer::Renderer(bool cache) : cache_(cache) {}
 
@@ -212,8 +219,17 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
   Frame f;
   f.cr = cr;
   f.area = {0, 0, w, h};
+  f.stageTarget = true;
+  stageHoles_ = false;
   drawObject(stage, f, Matrix(), true);
   collectBitmaps_ = false;
+  if (stageHoles_) {
+    // Erasing without a layer shows the stage colour; the stage surface stays opaque.
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OVER);
+    cairo_set_source_rgb(cr, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
+                         (c & 0xFF) / 255.0);
+    cairo_paint(cr);
+  }
   lastStageRevision_ = stage.revision();
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
@@ -330,6 +346,7 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
 
   const Matrix shift(1, 0, 0, 1, -g.x0, -g.y0);
   Frame lf = f;
+  lf.stageTarget = false;
   lf.cr = cairo_create(surface);
   lf.area = {0, 0, g.width(), g.height()};
   lf.globalToDevice = f.globalToDevice.then(shift);
@@ -360,14 +377,16 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
       cairo_surface_destroy(ms);
     }
   }
-  composite(f.cr, surface, g.x0, g.y0, alpha,
-            plain ? CAIRO_OPERATOR_OVER : cairoOperator(o.blendMode()));
+  const cairo_operator_t op = plain ? CAIRO_OPERATOR_OVER : cairoOperator(o.blendMode());
+  if (f.stageTarget && removesAlpha(op)) stageHoles_ = true;
+  composite(f.cr, surface, g.x0, g.y0, alpha, op);
   cairo_surface_destroy(surface);
 }
 
 void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, double alpha,
                            cairo_operator_t op) {
   cairo_t* cr = f.cr;
+  if (f.stageTarget && removesAlpha(op)) stageHoles_ = true;
   if (const auto* bitmap = dynamic_cast<const Bitmap*>(&o)) {
     const auto& data = bitmap->bitmapData();
     if (!data || !data->surface()) return;

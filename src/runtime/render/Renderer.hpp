@@ -90,6 +90,8 @@ class Renderer {
   std::uint64_t lastStageRevision_ = 0;
   std::vector<std::pair<std::weak_ptr<const BitmapData>, std::uint64_t>> shownBitmaps_;
   bool collectBitmaps_ = false;
+  // An erase or alpha blend reached the stage surface itself: the stage colour goes back under it.
+  bool stageHoles_ = false;
   std::uint64_t frame_ = 0;
   Stats stats_;
   std::unordered_map<const DisplayObject*, ContentEntry> content_;
