@@ -37,7 +37,7 @@ void MovieClip::setTimeline(TimelinePtr timeline) {
     }
   }
   scriptsPending_ = true;
-  invalidate(true);
+  invalidate();  // the frame changes the children, not the clip's own drawing
 }
 
 void MovieClip::setSymbol(std::string name, Factory factory) {
@@ -141,7 +141,7 @@ void MovieClip::enterFrame(int frame, bool runScriptsNow) {
   int from = currentFrame_;
   currentFrame_ = frame;
   placeChildren(from, frame);
-  invalidate(true);
+  invalidate();  // the frame changes the children, not the clip's own drawing
   if (runScriptsNow) {
     scriptsPending_ = false;
     runFrame();
