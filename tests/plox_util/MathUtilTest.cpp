@@ -81,6 +81,7 @@ TEST(MathUtil, RandomArraySlotOfANode) {
   Random::ScriptedDraws draws({0.5});
   EXPECT_EQ(MathUtil::randomArraySlot(runtime::Value::list({"a", "b", "c", "d"})), runtime::Value("c"));
   EXPECT_TRUE(MathUtil::randomArraySlot(runtime::Value::node()).isUndefined());
+  EXPECT_EQ(Random::arraySlot(runtime::Value::list({"a", "b"})), runtime::Value("b"));  // draw 0.5 again
 }
 
 TEST(MathUtil, NumbersWriteTheirShortestText) {
@@ -121,6 +122,8 @@ TEST(MathUtil, SmallNumberHelpers) {
   EXPECT_TRUE(MathUtil::sign(2));
   EXPECT_FALSE(MathUtil::sign(0));
   EXPECT_EQ(MathUtil::signNumber(0), -1);
+  EXPECT_EQ(MathUtil::sign(3, true), runtime::Value(1));
+  EXPECT_EQ(MathUtil::sign(-3, false), runtime::Value(false));
   EXPECT_DOUBLE_EQ(MathUtil::distance(0, 3, 0, 4), 5);
   EXPECT_DOUBLE_EQ(MathUtil::distance(1, 4, 5, 1), 5);  // x1, x2, y1, y2
   EXPECT_DOUBLE_EQ(MathUtil::deg2rad(180), M_PI);

@@ -62,6 +62,10 @@ class MathUtil {
   // The boolean form of sign; signNumber is the numeric one (sign(v, true)).
   static bool sign(double v) { return v > 0; }
   static double signNumber(double v) { return v > 0 ? 1 : -1; }
+  // sign(v, numeric): 1 or −1 when numeric, else true or false.
+  static runtime::Value sign(double v, bool numeric) {
+    return numeric ? runtime::Value(signNumber(v)) : runtime::Value(sign(v));
+  }
 
   // An absent scale or min counts as 0 in the arithmetic and as no bound.
   static double getPercent(double v, double total = 100, std::optional<double> scale = 100.0,

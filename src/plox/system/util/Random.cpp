@@ -73,6 +73,8 @@ bool Random::chance(double p) { return draw() < p; }
 
 std::int32_t Random::ranggeInt(std::int32_t a, std::int32_t b) { return MathUtil::randomInt(a, b); }
 
+runtime::Value Random::arraySlot(const runtime::Value& list) { return MathUtil::randomArraySlot(list); }
+
 void Random::setSeed(double s) { seedValue() = s; }
 
 double Random::seed() { return seedValue(); }

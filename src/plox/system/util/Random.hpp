@@ -57,6 +57,8 @@ class Random {
     std::size_t i = static_cast<std::size_t>(draw() * static_cast<double>(list.size()));
     return list[i < list.size() ? i : list.size() - 1];
   }
+  // The list part of a node; undefined for an empty list.
+  static runtime::Value arraySlot(const runtime::Value& list);
   template <class T>
   static T randomOr(T a, T b) {
     return draw() < 0.5 ? a : b;
