@@ -32,18 +32,24 @@ std::string cacheDefeat() {
 
 }  // namespace
 
-Plox::Plox() = default;
-Plox::Plox(runtime::TimelinePtr timeline) : runtime::MovieClip(std::move(timeline)) {}
+Plox::Plox() { bind(); }
+Plox::Plox(runtime::TimelinePtr timeline) : runtime::MovieClip(std::move(timeline)) { bind(); }
 Plox::~Plox() = default;
 
 // ---- waiting ----
 
+// Safe in the constructor: only handlers registered here, or a stage that a root under
+// construction cannot reach, lead to _init, so no virtual call happens before construction ends.
 void Plox::bind() {
-  if (bound_) return;
-  bound_ = true;
   progressListener_ =
       addEventListener(runtime::ProgressEvent::PROGRESS, [this](runtime::Event& e) { onPreload(e); });
   if (!parent()) getStage();
+}
+
+void Plox::awaitContent() {
+  if (started_ || !frameListener_) return;
+  removeEventListener(frameListener_);
+  frameListener_ = 0;
 }
 
 void Plox::onPreload(runtime::Event& e) {

@@ -4,8 +4,10 @@
 // It waits until its own content is loaded (a ProgressEvent::PROGRESS on the root whose loaded
 // count reaches a non-zero total) and the stage is reachable, then starts the framework services
 // in a fixed order, has the screens found among its children and finally calls the overridable
-// init(). Start-up is a second phase: make the root with Plox::create<T>(), which constructs the
-// whole object before the registration that may start it, so init() always reaches T's override.
+// init(). Start-up is a second phase: it only ever runs from a progress report or a display frame,
+// which come after the document class's construction has returned (a root under construction has
+// no parent and so cannot be on the stage), so init() always reaches the override. A root made
+// without a parent (the usual case) starts at the first display frame at which it is on the stage.
 //
 // Services that other layers provide are started through start hooks that those layers set;
 // a service whose layer registered nothing is skipped.
@@ -66,23 +68,20 @@ class Plox : public runtime::MovieClip {
   // weakly, as the root holds it).
   std::weak_ptr<runtime::DisplayObjectContainer> target;
 
-  // Makes the root and then runs the construction's registration (see above).
+  // Makes a root (the same as std::make_shared).
   template <class T = Plox, class... A>
   static std::shared_ptr<T> create(A&&... args) {
     static_assert(std::is_base_of_v<Plox, T>, "create makes roots");
-    auto p = std::make_shared<T>(std::forward<A>(args)...);
-    p->Plox::bind();
-    return p;
+    return std::make_shared<T>(std::forward<A>(args)...);
   }
 
-  // The same, for a root placed into `parent` before its registration (as the runtime places
-  // the document class on the stage): start-up then waits for the content's load report.
+  // Makes a root as the platform makes one it has placed into `parent` already: start-up then
+  // waits for the content's load report instead of the display frames.
   template <class T = Plox, class... A>
   static std::shared_ptr<T> createIn(runtime::DisplayObjectContainer& parent, A&&... args) {
-    static_assert(std::is_base_of_v<Plox, T>, "create makes roots");
-    auto p = std::make_shared<T>(std::forward<A>(args)...);
+    auto p = create<T>(std::forward<A>(args)...);
     parent.addChild(p);
-    p->Plox::bind();
+    p->Plox::awaitContent();
     return p;
   }
 
@@ -114,8 +113,11 @@ class Plox : public runtime::MovieClip {
 
  protected:
   // The construction's registration: listens to the content's load progress and, when the root
-  // has no parent, goes to the stage check at once.
+  // has no parent, goes to the stage check at once (which, for a root still being made, installs
+  // the per-frame check).
   void bind();
+  // Leaves the per-frame check to the load report (see createIn).
+  void awaitContent();
   void onPreload(runtime::Event& e);
   void getStage();
   void onStageLoaded();
@@ -127,7 +129,6 @@ class Plox : public runtime::MovieClip {
   void loadConfig(const std::string& location);
   void loadAssets(const std::string& location);
 
-  bool bound_ = false;
   bool started_ = false;
   bool initCalled_ = false;
   runtime::ListenerId progressListener_ = 0;

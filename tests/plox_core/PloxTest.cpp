@@ -128,6 +128,15 @@ TEST_F(PloxTest, RootWithoutParentStartsOnTheFirstFrameOnStage) {
   EXPECT_TRUE(log.empty());  // start-up runs once
 }
 
+TEST_F(PloxTest, ARootMadeAnyWayStartsAfterItsConstruction) {
+  // As a class registry makes it: no factory of Plox involved.
+  std::shared_ptr<Doc> doc = std::make_shared<Doc>();
+  doc->setName("root");
+  stage->addChild(doc);
+  stage->enterFrame();
+  EXPECT_EQ(log, fullStart("root"));
+}
+
 TEST_F(PloxTest, RootOnStageWaitsForItsContentsLoad) {
   auto doc = Plox::createIn<Doc>(*stage);
   doc->setName("root");
