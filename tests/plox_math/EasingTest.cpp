@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using plox::Easing;
 
@@ -67,19 +68,24 @@ TEST(Easing, BounceScalesWithStartChangeAndDuration) {
   EXPECT_NEAR(Easing::easeOutBounce(6 / 2.75, 5, 20, 4), 5 + 0.75 * 20, 1e-9);
 }
 
+TEST(Easing, CurvesServeAsStdFunctionEases) {
+  std::function<double(double, double, double, double)> ease = Easing::easeInOutElastic;
+  EXPECT_NEAR(ease(1, 0, 1, 1), 1, 1e-12);
+}
+
 TEST(Easing, ElasticAmplitudeAndPeriod) {
   // An amplitude above the change shifts the phase by arcsine(c / a).
   const double a = 2, p = 0.5, c = 1, t = 0.2;
   const double s = p / (2 * M_PI) * std::asin(c / a);
   const double expected = a * std::pow(2, -10 * t) * std::sin((t - s) * 2 * M_PI / p) + c;
-  EXPECT_NEAR(Easing::easeOutElastic(t, 0, c, 1, a, p), expected, 1e-12);
+  EXPECT_NEAR(Easing::easeOutElasticShaped(t, 0, c, 1, a, p), expected, 1e-12);
   // An amplitude below the change falls back to the change, and p = 0 to the default period.
-  EXPECT_NEAR(Easing::easeOutElastic(t, 0, c, 1, 0.5, 0), Easing::easeOutElastic(t, 0, c, 1), 1e-12);
-  EXPECT_NEAR(Easing::easeInElastic(t, 0, c, 1, Easing::NONE, Easing::NONE),
+  EXPECT_NEAR(Easing::easeOutElasticShaped(t, 0, c, 1, 0.5, 0), Easing::easeOutElastic(t, 0, c, 1), 1e-12);
+  EXPECT_NEAR(Easing::easeInElasticShaped(t, 0, c, 1, Easing::NONE, Easing::NONE),
               Easing::easeInElastic(t, 0, c, 1), 1e-12);
   // The in-out curve's default period is 0.45 × d.
-  EXPECT_NEAR(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElastic(0.3, 0, 1, 1, 0, 0.45), 1e-12);
-  EXPECT_NE(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElastic(0.3, 0, 1, 1, 0, 0.3));
+  EXPECT_NEAR(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.45), 1e-12);
+  EXPECT_NE(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.3));
 }
 
 }  // namespace

@@ -60,10 +60,10 @@ double Easing::easeInOutCirc(double t, double b, double c, double d) {
 }
 
 double Easing::easeInElastic(double t, double b, double c, double d) {
-  return easeInElastic(t, b, c, d, NONE, NONE);
+  return easeInElasticShaped(t, b, c, d, NONE, NONE);
 }
 
-double Easing::easeInElastic(double t, double b, double c, double d, double a, double p) {
+double Easing::easeInElasticShaped(double t, double b, double c, double d, double a, double p) {
   if (t == 0) return b;
   t /= d;
   if (t == 1) return b + c;
@@ -75,10 +75,10 @@ double Easing::easeInElastic(double t, double b, double c, double d, double a, d
 }
 
 double Easing::easeOutElastic(double t, double b, double c, double d) {
-  return easeOutElastic(t, b, c, d, NONE, NONE);
+  return easeOutElasticShaped(t, b, c, d, NONE, NONE);
 }
 
-double Easing::easeOutElastic(double t, double b, double c, double d, double a, double p) {
+double Easing::easeOutElasticShaped(double t, double b, double c, double d, double a, double p) {
   if (t == 0) return b;
   t /= d;
   if (t == 1) return b + c;
@@ -89,10 +89,10 @@ double Easing::easeOutElastic(double t, double b, double c, double d, double a, 
 }
 
 double Easing::easeInOutElastic(double t, double b, double c, double d) {
-  return easeInOutElastic(t, b, c, d, NONE, NONE);
+  return easeInOutElasticShaped(t, b, c, d, NONE, NONE);
 }
 
-double Easing::easeInOutElastic(double t, double b, double c, double d, double a, double p) {
+double Easing::easeInOutElasticShaped(double t, double b, double c, double d, double a, double p) {
   if (t == 0) return b;
   t /= d / 2;
   if (t == 2) return b + c;
