@@ -114,6 +114,20 @@ TEST(TextField, WordWrapAndLines) {
   EXPECT_EQ(tf.numLines(), 3);
 }
 
+TEST(TextField, NonFiniteSizesAndPointsAreHarmless) {
+  TextField tf;
+  TextFormat f;
+  f.size = std::nan("");
+  f.leading = std::nan("");
+  tf.setDefaultTextFormat(f);
+  tf.setHtmlText("<a href='http://x'>x</a>");
+  tf.setWidth(std::nan(""));
+  tf.setWordWrap(true);
+  EXPECT_GT(tf.textHeight(), 0);
+  EXPECT_EQ(tf.linkAt(std::nan(""), 5), "");
+  EXPECT_EQ(tf.linkAt(1e300, -1e300), "");
+}
+
 TEST(TextField, PaintsText) {
   TextField tf;
   TextFormat f;

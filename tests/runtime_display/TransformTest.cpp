@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "runtime/display/Shape.hpp"
@@ -191,4 +192,25 @@ TEST(DisplayTransform, RevisionsMoveUpTheTree) {
   child->graphics().lineTo(5, 5);
   EXPECT_GT(child->contentRevision(), childContent);
   EXPECT_GT(parent->revision(), parentRev);
+}
+
+TEST(DisplayTransform, NonFiniteValuesLeaveTheTransformAlone) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  auto s = std::make_shared<Sprite>();
+  s->setX(1);
+  s->setY(2);
+  s->setScaleX(3);
+  s->setRotation(30);
+  Matrix before = s->matrix();
+  for (double bad : {nan, inf, -inf}) {
+    s->setX(bad);
+    s->setY(bad);
+    s->setScaleX(bad);
+    s->setScaleY(bad);
+    s->setRotation(bad);
+    s->setWidth(bad);
+    s->setMatrix(Matrix(bad, 0, 0, 1, 0, 0));
+  }
+  EXPECT_EQ(s->matrix(), before);
 }

@@ -44,26 +44,28 @@ DisplayObject* DisplayObject::root() const {
 
 void DisplayObject::transformChanged() { invalidate(false); }
 
+// Non-finite positions and scales are ignored: one NaN in a transform would stop the renderer's
+// cairo context from drawing anything more.
 void DisplayObject::setX(double v) {
-  if (v == x_) return;
+  if (v == x_ || !std::isfinite(v)) return;
   x_ = v;
   transformChanged();
 }
 
 void DisplayObject::setY(double v) {
-  if (v == y_) return;
+  if (v == y_ || !std::isfinite(v)) return;
   y_ = v;
   transformChanged();
 }
 
 void DisplayObject::setScaleX(double v) {
-  if (v == scaleX_) return;
+  if (v == scaleX_ || !std::isfinite(v)) return;
   scaleX_ = v;
   transformChanged();
 }
 
 void DisplayObject::setScaleY(double v) {
-  if (v == scaleY_) return;
+  if (v == scaleY_ || !std::isfinite(v)) return;
   scaleY_ = v;
   transformChanged();
 }
@@ -87,6 +89,9 @@ Matrix DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+  for (double v : {m.a, m.b, m.c, m.d, m.tx, m.ty}) {
+    if (!std::isfinite(v)) return;
+  }
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
   double skewY = std::atan2(m.b, m.a), skewX = std::atan2(-m.c, m.d);
   if (m.determinant() < 0) {

@@ -82,7 +82,9 @@ TextFormat baseFormat() {
 PangoFontDescription* fontFor(const TextFormat& f) {
   PangoFontDescription* d = pango_font_description_new();
   pango_font_description_set_family(d, resolveFamily(f.font.value_or(kFallbackFont)).c_str());
-  pango_font_description_set_absolute_size(d, std::clamp(f.size.value_or(12), 1.0, 1000.0) * PANGO_SCALE);
+  double size = f.size.value_or(12);
+  if (!(size >= 1)) size = 12;
+  pango_font_description_set_absolute_size(d, std::min(size, 1000.0) * PANGO_SCALE);
   pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
   pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return d;
@@ -285,7 +287,8 @@ const TextField::Layout& TextField::layout() const {
   auto l = std::make_shared<Layout>();
   PangoContext* ctx = pangoContext();
   double area = std::max(0.0, boxWidth_ - 2 * GUTTER);
-  l->wrapWidth = wordWrap_ ? std::max(1.0, area) : -1;
+  // Pango takes int units: keep every length well inside their range.
+  l->wrapWidth = wordWrap_ ? std::clamp(area, 1.0, 1e6) : -1;
   const TextFormat def = fullDefault();
   double y = 0;
   for (const TextParagraph& p : content_.paragraphs) {
@@ -333,7 +336,7 @@ const TextField::Layout& TextField::layout() const {
         a->end_index = e;
         pango_attr_list_insert(attrs, a);
       }
-      leading = std::max(leading, r.format.leading.value_or(0));
+      leading = std::max(leading, std::clamp(r.format.leading.value_or(0), -1000.0, 1000.0));
     }
     PangoFontDescription* fd = fontFor(first);
     pango_layout_set_font_description(para.layout, fd);
@@ -397,13 +400,15 @@ void TextField::paintContent(cairo_t* cr) const {
 }
 
 std::string TextField::linkAt(double lx, double ly) const {
+  if (!std::isfinite(lx) || !std::isfinite(ly)) return {};
   const Layout& l = layout();
   double area = std::max(0.0, boxWidth_ - 2 * GUTTER);
   for (const auto& p : l.paras) {
     double top = GUTTER + p.y;
     if (ly < top || ly >= top + p.height) continue;
     int index = 0, trailing = 0;
-    double px = lx - GUTTER - l.xOf(p, area), py = ly - top;
+    double px = std::clamp(lx - GUTTER - l.xOf(p, area), -1e6, 1e6);
+    double py = std::clamp(ly - top, -1e6, 1e6);
     if (!pango_layout_xy_to_index(p.layout, static_cast<int>(px * PANGO_SCALE),
                                   static_cast<int>(py * PANGO_SCALE), &index, &trailing)) {
       return {};
