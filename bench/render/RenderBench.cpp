@@ -66,6 +66,22 @@ void BM_RenderBusyStage(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderBusyStage)->Unit(benchmark::kMillisecond);
 
+// The busy stage inside a screen that fades (alpha below 1 draws it through a stage-sized layer).
+void BM_RenderFadingScreen(benchmark::State& state) {
+  BusyStage scene;
+  auto screen = std::make_shared<Sprite>();
+  while (scene.stage.numChildren() > 0) screen->addChild(scene.stage.getChildAt(0));
+  scene.stage.addChild(screen);
+  Renderer renderer;
+  int t = 0;
+  for (auto _ : state) {
+    scene.tick(t);
+    screen->setAlpha(0.5 + 0.4 * std::sin(t++ * 0.1));
+    benchmark::DoNotOptimize(renderer.renderStage(scene.stage));
+  }
+}
+BENCHMARK(BM_RenderFadingScreen)->Unit(benchmark::kMillisecond);
+
 // The same frame with every vector drawn directly, to show what the raster cache saves.
 void BM_RenderBusyStageUncached(benchmark::State& state) {
   BusyStage scene;

@@ -160,6 +160,31 @@ Renderer::Renderer(bool cache) : cache_(cache) {}
 
 Renderer::~Renderer() {
   if (surface_) cairo_surface_destroy(surface_);
+  for (auto& sc : scratch_) cairo_surface_destroy(sc.surface);
+}
+
+cairo_surface_t* Renderer::acquireScratch(int w, int h) {
+  for (auto& sc : scratch_) {
+    if (sc.inUse || cairo_image_surface_get_width(sc.surface) != w ||
+        cairo_image_surface_get_height(sc.surface) != h)
+      continue;
+    // Cleared through cairo, so anything still holding a snapshot of it keeps its copy.
+    cairo_t* cr = cairo_create(sc.surface);
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    sc.inUse = true;
+    sc.lastUsed = frame_;
+    return sc.surface;
+  }
+  cairo_surface_t* s = newSurface(w, h);
+  if (s) scratch_.push_back({s, true, frame_});
+  return s;
+}
+
+void Renderer::releaseScratch(cairo_surface_t* s) {
+  for (auto& sc : scratch_)
+    if (sc.surface == s) sc.inUse = false;
 }
 
 void Renderer::clearCache() {
@@ -180,6 +205,12 @@ void Renderer::beginFrame() {
 }
 
 void Renderer::evict() {
+  // Scratch surfaces not needed in the last two frames are freed.
+  std::erase_if(scratch_, [&](const Scratch& sc) {
+    if (sc.inUse || sc.lastUsed + 2 >= frame_) return false;
+    cairo_surface_destroy(sc.surface);
+    return true;
+  });
   const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
   for (auto it = content_.begin(); it != content_.end();)
     it = it->second.lastUsed < keepAfter ? content_.erase(it) : std::next(it);
@@ -340,7 +371,7 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
     g = intersect(g, mb);
   }
   if (g.empty() || double(g.width()) * g.height() > kMaxRasterPixels) return;
-  cairo_surface_t* surface = newSurface(g.width(), g.height());
+  cairo_surface_t* surface = acquireScratch(g.width(), g.height());
   if (!surface) return;
   ++stats_.groups;
 
@@ -360,7 +391,7 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
 
   if (!plain && o.mask()) {
     const DisplayObject& mask = *o.mask();
-    cairo_surface_t* ms = newSurface(g.width(), g.height());
+    cairo_surface_t* ms = acquireScratch(g.width(), g.height());
     if (ms) {
       Frame mf = lf;
       mf.cr = cairo_create(ms);
@@ -374,13 +405,13 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
       cairo_set_source_surface(c, ms, 0, 0);
       cairo_paint(c);
       cairo_destroy(c);
-      cairo_surface_destroy(ms);
+      releaseScratch(ms);
     }
   }
   const cairo_operator_t op = plain ? CAIRO_OPERATOR_OVER : cairoOperator(o.blendMode());
   if (f.stageTarget && removesAlpha(op)) stageHoles_ = true;
   composite(f.cr, surface, g.x0, g.y0, alpha, op);
-  cairo_surface_destroy(surface);
+  releaseScratch(surface);
 }
 
 void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, double alpha,

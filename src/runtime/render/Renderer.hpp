@@ -82,6 +82,10 @@ class Renderer {
   void beginFrame();
   void evict();
   bool unchangedSinceLastFrame(const Stage& stage) const;
+  // Cleared offscreen surfaces, reused across frames (layers of fading screens would otherwise
+  // allocate and fault in megabytes every frame).
+  cairo_surface_t* acquireScratch(int w, int h);
+  void releaseScratch(cairo_surface_t* s);
 
   bool cache_;
   bool skipUnchanged_ = true;
@@ -96,6 +100,12 @@ class Renderer {
   Stats stats_;
   std::unordered_map<const DisplayObject*, ContentEntry> content_;
   std::unordered_map<const ArtSource*, std::vector<ArtEntry>> art_;
+  struct Scratch {
+    cairo_surface_t* surface;
+    bool inUse;
+    std::uint64_t lastUsed;
+  };
+  std::vector<Scratch> scratch_;
 };
 
 // Renders the stage once and writes it as a PNG; failures are returned.
