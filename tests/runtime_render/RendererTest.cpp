@@ -283,6 +283,29 @@ TEST(Renderer, EraseWithoutLayerShowsStageColour) {
   EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFFFF0000u);
 }
 
+TEST(Renderer, ReusedLayersStartClear) {
+  // A half-transparent group whose bounds keep their size while its content moves: the layer
+  // of the previous frame must not show through.
+  Stage stage(30, 10);
+  auto group = std::make_shared<Sprite>();
+  auto frame = box(0, 0, 30, 10, 0xFFFFFF);
+  frame->setAlpha(0);  // keeps the group's bounds
+  group->addChild(frame);
+  auto dot = box(0, 0, 10, 10, 0x000000);
+  group->addChild(dot);
+  group->setAlpha(0.5);
+  stage.addChild(group);
+  Renderer r;
+  r.renderStage(stage);
+  std::uint32_t grey = pixelAt(r.surface(), 5, 5);
+  EXPECT_NE(grey, 0xFFFFFFFFu);
+  EXPECT_EQ(r.stats().groups, 1);
+  dot->setX(20);
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.surface(), 25, 5), grey);
+}
+
 TEST(Renderer, KeepsUnchangedFrames) {
   Stage stage(20, 20);
   auto pixels = std::make_shared<BitmapData>(5, 5, true, 0xFF00FF00);
