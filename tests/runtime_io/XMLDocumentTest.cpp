@@ -225,6 +225,44 @@ TEST(XMLNode, TreeEditingKeepsParentsRight) {
   EXPECT_FALSE(a->removeAttribute("k"));
 }
 
+TEST(XMLNode, SiblingStepsStayRightAfterRemovals) {
+  XMLNodePtr p = XMLNode::createElement("p");
+  std::vector<XMLNodePtr> kids;
+  for (int i = 0; i < 6; ++i) {
+    kids.push_back(XMLNode::createElement("k" + std::to_string(i)));
+    p->appendChild(kids.back());
+  }
+  p->removeChild(kids[1]);
+  p->removeChild(kids[4]);
+  XMLNodePtr other = XMLNode::createElement("other");
+  other->appendChild(kids[2]);  // moved away
+  std::vector<std::string> names;
+  for (XMLNodePtr c = p->firstChild(); c; c = c->nextSibling()) names.push_back(c->nodeName());
+  EXPECT_EQ(names, (std::vector<std::string>{"k0", "k3", "k5"}));
+  EXPECT_EQ(kids[5]->previousSibling(), kids[3]);
+  EXPECT_EQ(kids[1]->nextSibling(), nullptr);
+  EXPECT_EQ(kids[2]->previousSibling(), nullptr);
+  EXPECT_EQ(kids[2]->parentNode(), other);
+}
+
+TEST(XMLDocument, ManyAttributesAndChildren) {
+  std::string text = "<a";
+  for (int i = 0; i < 20000; ++i) text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+  text += ">";
+  for (int i = 0; i < 20000; ++i) text += "<c/>";
+  text += "</a>";
+  XMLNodePtr r = root(text);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->attributes().size(), 20000u);
+  EXPECT_EQ(*r->getAttribute("n19999"), "19999");
+  std::size_t n = 0;
+  for (XMLNodePtr c = r->firstChild(); c; c = c->nextSibling()) ++n;
+  EXPECT_EQ(n, 20000u);
+  TraceCapture trace;
+  EXPECT_EQ(root("<a x='1' y='2' x='3'/>"), nullptr);
+  EXPECT_TRUE(trace.contains("duplicate attribute x"));
+}
+
 TEST(XMLNode, DeepTreeIsReleasedWithoutRecursion) {
   XMLNodePtr top = XMLNode::createElement("a");
   XMLNodePtr cur = top;

@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "runtime/core/Trace.hpp"
@@ -18,8 +19,10 @@ bool onlyWhiteSpace(std::string_view s) {
   return true;
 }
 
+}  // namespace
+
 // Copies pugixml's tree into ours without recursion. Returns what makes it malformed, or empty.
-std::string convert(const pugi::xml_node& from, const XMLNodePtr& to) {
+std::string XMLDocument::convert(const pugi::xml_node& from, const XMLNodePtr& to) {
   struct Step {
     pugi::xml_node src;
     XMLNodePtr dst;
@@ -29,9 +32,11 @@ std::string convert(const pugi::xml_node& from, const XMLNodePtr& to) {
   while (!stack.empty()) {
     Step s = std::move(stack.back());
     stack.pop_back();
+    // A set of the names seen keeps elements with very many attributes linear.
+    std::unordered_set<std::string_view> names;
     for (pugi::xml_attribute a = s.src.first_attribute(); a; a = a.next_attribute()) {
-      if (s.dst->getAttribute(a.name())) return std::string("duplicate attribute ") + a.name();
-      s.dst->setAttribute(a.name(), a.value());
+      if (!names.insert(a.name()).second) return std::string("duplicate attribute ") + a.name();
+      s.dst->attributes_.emplace_back(a.name(), a.value());
     }
     std::vector<Step> nested;
     for (pugi::xml_node c = s.src.first_child(); c; c = c.next_sibling()) {
@@ -59,8 +64,6 @@ std::string convert(const pugi::xml_node& from, const XMLNodePtr& to) {
   }
   return {};
 }
-
-}  // namespace
 
 void XMLDocument::appendChild(XMLNodePtr element) {
   if (element && element->isElement() && !element->parentNode()) {

@@ -11,6 +11,10 @@
 
 #include "runtime/io/XMLNode.hpp"
 
+namespace pugi {
+class xml_node;
+}
+
 namespace runtime {
 
 class XMLDocument {
@@ -33,6 +37,7 @@ class XMLDocument {
   std::string toXMLString() const;
 
  private:
+  static std::string convert(const pugi::xml_node& from, const XMLNodePtr& to);
   std::vector<XMLNodePtr> children_;
 };
 

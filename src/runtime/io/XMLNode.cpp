@@ -55,11 +55,8 @@ bool XMLNode::removeAttribute(std::string_view name) {
 
 std::ptrdiff_t XMLNode::indexInParent() const {
   XMLNodePtr p = parent_.lock();
-  if (!p) return -1;
-  for (std::size_t i = 0; i < p->children_.size(); ++i) {
-    if (p->children_[i].get() == this) return static_cast<std::ptrdiff_t>(i);
-  }
-  return -1;
+  if (!p || index_ >= p->children_.size() || p->children_[index_].get() != this) return -1;
+  return static_cast<std::ptrdiff_t>(index_);
 }
 
 XMLNodePtr XMLNode::nextSibling() const {
@@ -87,6 +84,7 @@ bool XMLNode::appendChild(const XMLNodePtr& child) {
   }
   if (XMLNodePtr old = child->parent_.lock()) old->removeChild(child);
   child->parent_ = weak_from_this();
+  child->index_ = children_.size();
   children_.push_back(child);
   return true;
 }
@@ -95,7 +93,8 @@ bool XMLNode::removeChild(const XMLNodePtr& child) {
   auto it = std::find(children_.begin(), children_.end(), child);
   if (it == children_.end()) return false;
   (*it)->parent_.reset();
-  children_.erase(it);
+  it = children_.erase(it);
+  for (; it != children_.end(); ++it) --(*it)->index_;
   return true;
 }
 

@@ -66,6 +66,7 @@ class XMLNode : public std::enable_shared_from_this<XMLNode> {
   ~XMLNode();
 
  private:
+  friend class XMLDocument;  // fills parsed nodes directly (names already known unique)
   XMLNode(XMLNodeType type, std::string name, std::string value, bool cdata);
   std::ptrdiff_t indexInParent() const;
   void write(std::string& out) const;
@@ -77,6 +78,7 @@ class XMLNode : public std::enable_shared_from_this<XMLNode> {
   std::vector<Attribute> attributes_;
   std::vector<XMLNodePtr> children_;
   std::weak_ptr<XMLNode> parent_;
+  std::size_t index_ = 0;  // place among the parent's children, kept for O(1) sibling steps
 };
 
 // Escapes &, <, > and carriage returns and, for attribute values, ", line feeds and tabs, so that
