@@ -23,6 +23,9 @@ Hooks& hooks() {
   return *h;
 }
 
+// An empty location counts as none.
+bool isSet(const std::optional<std::string>& location) { return location && !location->empty(); }
+
 std::string cacheDefeat() {
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                       std::chrono::system_clock::now().time_since_epoch())
@@ -118,12 +121,12 @@ void Plox::_init() {
   runHook(Service::SCREENS);
 
   if (AVOID_CACHING) {
-    if (externalConfig) *externalConfig += cacheDefeat();
-    if (externalAssets) *externalAssets += cacheDefeat();
+    if (isSet(externalConfig)) *externalConfig += cacheDefeat();
+    if (isSet(externalAssets)) *externalAssets += cacheDefeat();
   }
-  if (externalConfig) {
+  if (isSet(externalConfig)) {
     loadConfig(*externalConfig);
-  } else if (externalAssets) {
+  } else if (isSet(externalAssets)) {
     loadAssets(*externalAssets);
   } else {
     scanAndInit(target.lock());
@@ -159,7 +162,7 @@ void Plox::loadAssets(const std::string& location) {
 void Plox::onConfig(const runtime::Value& config) {
   if (initCalled_) return;
   Data::loadConfig(config);
-  if (externalAssets) {
+  if (isSet(externalAssets)) {
     loadAssets(*externalAssets);
   } else {
     scanAndInit(target.lock());

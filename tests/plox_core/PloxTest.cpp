@@ -241,6 +241,17 @@ TEST_F(PloxTest, OnlyExternalConfigScansTheRootAfterIt) {
   EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"scan:root", "Doc.init"}));
 }
 
+TEST_F(PloxTest, EmptyExternalLocationsCountAsNone) {
+  Plox::externalConfig = "";
+  Plox::externalAssets = "";
+  Plox::AVOID_CACHING = true;
+  auto doc = Plox::createIn<Doc>(*stage);
+  doc->setName("root");
+  progress(*doc, 1, 1);
+  EXPECT_EQ(log, fullStart("root"));
+  EXPECT_EQ(*Plox::externalConfig, "");
+}
+
 TEST_F(PloxTest, AFailedExternalLoadNeverReachesInit) {
   Plox::externalConfig = "missing.xml";
   Plox::setConfigLoader([](const std::string&, std::function<void(const Value&)>) {});
