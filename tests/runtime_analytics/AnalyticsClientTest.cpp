@@ -98,7 +98,7 @@ TEST_F(AnalyticsTest, WithoutAnEndpointEventsAreAppendedAsJsonLines) {
   EXPECT_EQ(lines[2]["properties"]["highest_level"], "own") << "an event's own property wins";
   EXPECT_EQ(lines[2]["properties"]["total_coins_spent"], 0);
   EXPECT_EQ(lines[2]["properties"]["ratio"], 0.5);
-  for (const auto& l : lines) EXPECT_TRUE(l["time"].is_number());
+  for (const auto& l : lines) EXPECT_TRUE(l["time"].is_number_integer());
 
   // A second run appends.
   AnalyticsClient again(AnalyticsSettings{"", "", folder});

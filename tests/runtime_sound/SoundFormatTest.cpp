@@ -89,5 +89,37 @@ TEST(SoundFormatTest, CountsMp3Frames) {
   EXPECT_NEAR(info->lengthMs, 11520 * 1000.0 / 44100, 1e-9);
 }
 
+TEST(SoundFormatTest, CutAndDamagedDataNeverReadsPastTheEnd) {
+  // Under AddressSanitizer a read past the buffer fails the test; a length, when given, must be
+  // sane.
+  std::ifstream in(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_sound/fixtures/tone-1500ms.ogg", std::ios::binary);
+  std::vector<std::uint8_t> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> mp3 = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    std::vector<std::uint8_t> frame(24, 0);  // MPEG-2 layer III, 8 kbit/s, 24 kHz: 24-byte frames
+    frame[0] = 0xFF;
+    frame[1] = 0xF3;
+    frame[2] = 0x14;
+    mp3.insert(mp3.end(), frame.begin(), frame.end());
+  }
+  const std::vector<std::vector<std::uint8_t>> inputs = {makeWav({8000, 2, 16, 100, true, true}), ogg, mp3};
+  for (const auto& whole : inputs) {
+    for (std::size_t n = 0; n <= whole.size(); ++n) {
+      std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(n));
+      if (auto info = SoundFormat::probe(cut)) {
+        EXPECT_GE(info->lengthMs, 0);
+        EXPECT_LT(info->lengthMs, 1e7);
+      }
+    }
+    for (std::size_t at = 0; at < std::min<std::size_t>(whole.size(), 200); ++at) {
+      for (std::uint8_t v : {std::uint8_t{0}, std::uint8_t{0xFF}, std::uint8_t{0x80}}) {
+        std::vector<std::uint8_t> damaged = whole;
+        damaged[at] = v;
+        SoundFormat::probe(damaged);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime

@@ -14,9 +14,9 @@ namespace runtime {
 namespace {
 constexpr int kMaxDepth = 64;
 
-double epochMs() {
+std::int64_t epochMs() {
   using namespace std::chrono;
-  return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // Game texts are not checked for valid UTF-8; replace what is not rather than fail.
