@@ -19,7 +19,8 @@ class JSON {
   // The JSON text of a value, following the usual scripting rules: a node with only named members
   // (or empty) is an object, one with only list entries an array; a node with both is an object
   // keyed "0", "1", ... then by name. Undefined and callable members are left out (null in a
-  // list), NaN and infinities and object references are null. `indent` < 0 gives one line.
+  // list; undefined alone is "null"), NaN and infinities and object references are null.
+  // `indent` < 0 gives one line.
   // nullopt (and a trace line) for a node that contains itself or nests too deep.
   static std::optional<std::string> stringify(const Value& value, int indent = -1);
 };
