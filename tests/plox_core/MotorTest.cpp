@@ -10,6 +10,7 @@
 #include "plox/system/Tickable.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Timer.hpp"
+#include "runtime/core/Trace.hpp"
 #include "runtime/display/Stage.hpp"
 
 using plox::Motor;
@@ -155,6 +156,17 @@ TEST_F(MotorTest, TimerSourceTicksSixtyTimesASecond) {
     runtime::Timer::poll();
   }
   EXPECT_EQ(ticks, 60);
+}
+
+TEST_F(MotorTest, ARateOfZeroGivesNoTicks) {
+  runtime::TraceCapture trace;
+  Motor::init(0);
+  int ticks = 0;
+  Motor::add([&ticks] { ++ticks; });
+  clock_->advance(1000);
+  runtime::Timer::poll();
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(trace.contains("no update ticks"));
 }
 
 TEST_F(MotorTest, AStalledTimerTicksOnceAndOnlySecondsCatchUp) {

@@ -1,6 +1,7 @@
 #include "plox/system/Motor.hpp"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "plox/Plox.hpp"
@@ -100,8 +101,12 @@ void Motor::init(std::int32_t updateFPS, std::int32_t renderFPS, std::int32_t mo
     attachFrameTick();
     return;
   }
-  // A rate of 0 or less would give no sensible period: the timer's minimum delay takes over.
-  const double period = updateFPS > 0 ? 1000.0 / updateFPS : runtime::Timer::kMinDelayMs;
+  if (updateFPS <= 0) {
+    // 1000 / 0 ms: a period that never ends.
+    runtime::trace("[Motor::init] no update ticks at " + std::to_string(updateFPS) + " a second");
+    return;
+  }
+  const double period = 1000.0 / updateFPS;
   l.timer = std::make_unique<runtime::Timer>(period);
   // The timer reports every period that elapsed since its last poll; the loop ticks once for
   // them all (only the once-a-second registry makes up for lost time).
