@@ -29,10 +29,13 @@ std::string usage(const std::string& program) {
          "  --input FILE             scripted input, one event a line:\n"
          "                             TICK down|move|up X Y     pointer at stage (X, Y)\n"
          "                             TICK keydown|keyup KEY    KEY: a name (A, SPACE, LEFT,\n"
-         "                                                       NUMBER_1, F1, ...) or a code\n"
+         "                                                       NUMBER_1, F1, ..., the device keys\n"
+         "                                                       DEVICE_BACK, DEVICE_HOME) or a code\n"
          "                           '#' starts a comment; events of a tick come before it runs\n"
          "  --screenshot TICK:FILE   write the stage as PNG after tick TICK (0: at start);\n"
          "                           may be repeated\n"
+         "  --param NAME=VALUE       a launch parameter for the application (may be repeated;\n"
+         "                           also from the environment as VANTREL_PARAM_NAME=VALUE)\n"
          "  --help                   show this text\n"
          "\n"
          "The debug trace goes to stderr. Keys in the window: F11 full screen on/off.\n"
@@ -78,6 +81,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--assets") {
       if (!value(i, a, v)) break;
       o.assets = v;
+    } else if (a == "--param") {
+      // Launch parameters are read by the runtime's LaunchParameters; only skipped here.
+      if (!value(i, a, v)) break;
+    } else if (a.rfind("--param=", 0) == 0) {
     } else if (a == "--data-dir") {
       if (!value(i, a, v)) break;
       o.dataDir = v;

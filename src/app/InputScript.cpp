@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/KeyCodes.hpp"
+#include "runtime/services/NativeApplication.hpp"
 
 namespace app {
 
@@ -55,6 +56,8 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
       if (w.size() != 3) fail(verb + " needs one key");
       long code = 0;
       if (auto named = keyCodeOfName(w[2])) code = *named;
+      else if (w[2] == "DEVICE_BACK") code = runtime::NativeApplication::BACK;
+      else if (w[2] == "DEVICE_HOME") code = runtime::NativeApplication::HOME;
       else if (!toLong(w[2], code) || code < 1 || code > 255) fail("unknown key \"" + w[2] + "\"");
       e.keyCode = static_cast<unsigned>(code);
       e.kind = verb == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;

@@ -1,6 +1,7 @@
 #pragma once
 // Scripted input for headless runs: pointer and key events at given ticks, one a line.
 //   TICK down|move|up X Y      TICK keydown|keyup KEY      # comment
+// KEY is a key name (A, SPACE, LEFT, ...), DEVICE_BACK or DEVICE_HOME (a phone's keys), or a code.
 #include <filesystem>
 #include <stdexcept>
 #include <string>

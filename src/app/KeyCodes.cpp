@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "runtime/services/NativeApplication.hpp"
+
 namespace app {
 
 namespace {
@@ -84,6 +86,9 @@ unsigned keyCodeOfSdl(SDL_Keycode k) {
     case SDLK_SPACE: return 32;
     case SDLK_TAB: return 9;
     case SDLK_UP: return 38;
+    // The device keys of phones, where SDL reports them.
+    case SDLK_AC_BACK: return runtime::NativeApplication::BACK;
+    case SDLK_AC_HOME: return runtime::NativeApplication::HOME;
     default: return 0;
   }
 }

@@ -15,6 +15,7 @@
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "runtime/services/NativeApplication.hpp"
 #include "runtime/sound/SoundMixer.hpp"
 #include "app/KeyCodes.hpp"
 
@@ -137,6 +138,13 @@ bool Shell::setUp() {
   }
   root_ = factory_ ? factory_(*stage_, library_) : defaultRoot(*stage_, library_);
   if (root_ && !root_->parent()) stage_->addChild(root_);
+  if (root_) {
+    // The root's own content is all there at once: report it loaded, as a loader would.
+    runtime::ProgressEvent progress(runtime::ProgressEvent::PROGRESS, 1, 1);
+    root_->dispatchEvent(progress);
+    runtime::Event complete(runtime::Event::COMPLETE);
+    root_->dispatchEvent(complete);
+  }
   stage_->addEventListener(runtime::FullScreenEvent::FULL_SCREEN, [this](runtime::Event&) { applyDisplayState(); });
   return true;
 }
@@ -155,11 +163,27 @@ int Shell::run() {
   }
   if (!setUp()) return 1;
   runtime::Timer::setMaxCatchUp(MAX_CATCH_UP);
+  auto& native = runtime::NativeApplication::nativeApplication();
+  native.setExitHook([this](int code) {
+    quit_ = true;
+    exitCode_ = code;
+  });
+  native.setIdleModeHook([this](runtime::SystemIdleMode mode) {
+    if (!window_) return;
+    if (mode == runtime::SystemIdleMode::KEEP_AWAKE) SDL_DisableScreenSaver();
+    else SDL_EnableScreenSaver();
+  });
+  // A headless run is active from the start; a window once it has focus.
+  if (options_.headless) native.activate();
   // Headless runs stay on the null sound device; a window plays through the real one when it can.
   if (!options_.headless) runtime::SoundMixer::openAudio();
   int status = options_.headless ? runHeadless(*clock) : runWindow();
+  native.setExitHook(nullptr);
+  native.setIdleModeHook(nullptr);
   runtime::SoundMixer::useDevice(nullptr);
   runtime::SharedObject::flushAll();
+  // The application asked to exit: its code, unless the shell itself failed.
+  if (status == 0 && quit_) status = exitCode_;
   return status;
 }
 
@@ -168,8 +192,14 @@ void Shell::deliver(const InputEvent& e) {
     case InputEvent::Kind::PointerDown: stage_->pointerDown(e.x, e.y); break;
     case InputEvent::Kind::PointerMove: stage_->pointerMove(e.x, e.y); break;
     case InputEvent::Kind::PointerUp: stage_->pointerUp(e.x, e.y); break;
-    case InputEvent::Kind::KeyDown: stage_->keyDown(e.keyCode); break;
-    case InputEvent::Kind::KeyUp: stage_->keyUp(e.keyCode); break;
+    case InputEvent::Kind::KeyDown:
+      stage_->keyDown(e.keyCode);
+      runtime::NativeApplication::nativeApplication().keyDown(e.keyCode);
+      break;
+    case InputEvent::Kind::KeyUp:
+      stage_->keyUp(e.keyCode);
+      runtime::NativeApplication::nativeApplication().keyUp(e.keyCode);
+      break;
   }
 }
 
@@ -228,7 +258,7 @@ int Shell::runHeadless(runtime::ManualClock& clock) {
   };
   if (wantShot(0) && !writeScreenshots(0)) return 1;
   int status = 0;
-  for (long t = 1; t <= ticks; ++t) {
+  for (long t = 1; t <= ticks && !quit_; ++t) {
     // A hair past the tick: periodic timers sum fractional periods and must not miss by rounding.
     clock.set(double(t) * TICK_MS + DUE_SLACK_MS);
     if (!step(t, clock.nowMs(), wantShot(t))) status = 1;
@@ -291,7 +321,7 @@ void Shell::closeWindow() {
   sdlRenderer_ = nullptr;
   window_ = nullptr;
   handCursor_ = arrowCursor_ = nullptr;
-  if (sdlVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (sdlVideo_) SDL_Quit();  // all of SDL: its D-Bus connection goes only with SDL_Quit
   sdlVideo_ = false;
 }
 
@@ -305,11 +335,20 @@ void Shell::layout() {
     view_ = {0, 0, ow, oh};
     return;
   }
+  view_ = showAllView(ow, oh, stage_->stageWidth(), stage_->stageHeight());
+}
+
+SDL_Rect Shell::showAllView(int outW, int outH, int stageW, int stageH) {
   // Show all: the whole stage, as large as fits, centred, bars around it.
-  double sw = stage_->stageWidth(), sh = stage_->stageHeight();
-  double s = std::min(ow / sw, oh / sh);
+  double sw = std::max(1, stageW), sh = std::max(1, stageH);
+  double s = std::min(outW / sw, outH / sh);
   int vw = std::max(1, int(std::lround(sw * s))), vh = std::max(1, int(std::lround(sh * s)));
-  view_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+  return {(outW - vw) / 2, (outH - vh) / 2, vw, vh};
+}
+
+void Shell::viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH, double& sx, double& sy) {
+  sx = view.w > 0 ? (px - view.x) * stageW / view.w : 0;
+  sy = view.h > 0 ? (py - view.y) * stageH / view.h : 0;
 }
 
 void Shell::toStage(int wx, int wy, double& sx, double& sy) const {
@@ -319,8 +358,7 @@ void Shell::toStage(int wx, int wy, double& sx, double& sy) const {
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
   double px = ww > 0 ? wx * double(ow) / ww : wx;
   double py = wh > 0 ? wy * double(oh) / wh : wy;
-  sx = view_.w > 0 ? (px - view_.x) * stage_->stageWidth() / view_.w : 0;
-  sy = view_.h > 0 ? (py - view_.y) * stage_->stageHeight() / view_.h : 0;
+  viewToStage(view_, px, py, stage_->stageWidth(), stage_->stageHeight(), sx, sy);
 }
 
 void Shell::applyDisplayState() {
@@ -350,7 +388,9 @@ void Shell::present() {
   if (!surf) return;
   cairo_surface_flush(surf);
   int w = cairo_image_surface_get_width(surf), h = cairo_image_surface_get_height(surf);
+  bool upload = renderer_.frameChanged();
   if (!texture_ || w != textureW_ || h != textureH_) {
+    upload = true;
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     textureW_ = w;
@@ -358,7 +398,8 @@ void Shell::present() {
     if (!texture_) return;
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   }
-  SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surf), cairo_image_surface_get_stride(surf));
+  // An unchanged frame keeps the texture as it is.
+  if (upload) SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surf), cairo_image_surface_get_stride(surf));
   SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
   SDL_RenderClear(sdlRenderer_);
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, &view_);
@@ -383,21 +424,13 @@ void Shell::handleEvent(const SDL_Event& e) {
           layout();
           break;
         }
+        // Focus and minimising are the life cycle: the application is active while it has focus.
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED:
-          if (!active_) {
-            active_ = true;
-            runtime::Event ev(runtime::Event::ACTIVATE);
-            stage_->dispatchEvent(ev);
-          }
+          runtime::NativeApplication::nativeApplication().activate();
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-          if (active_) {
-            active_ = false;
-            runtime::Event ev(runtime::Event::DEACTIVATE);
-            stage_->dispatchEvent(ev);
-          }
+          runtime::NativeApplication::nativeApplication().deactivate();
           break;
         case SDL_WINDOWEVENT_LEAVE:
           stage_->pointerLeave();
@@ -433,8 +466,14 @@ void Shell::handleEvent(const SDL_Event& e) {
         stage_->setDisplayState(stage_->fullScreen() ? "normal" : "fullScreenInteractive");
       unsigned code = keyCodeOfSdl(k);
       if (code == 0) break;
-      if (e.type == SDL_KEYDOWN) stage_->keyDown(code, charCodeOfSdl(k, shift), e.key.repeat != 0);
-      else stage_->keyUp(code, charCodeOfSdl(k, shift));
+      auto& native = runtime::NativeApplication::nativeApplication();
+      if (e.type == SDL_KEYDOWN) {
+        stage_->keyDown(code, charCodeOfSdl(k, shift), e.key.repeat != 0);
+        native.keyDown(code, charCodeOfSdl(k, shift));
+      } else {
+        stage_->keyUp(code, charCodeOfSdl(k, shift));
+        native.keyUp(code, charCodeOfSdl(k, shift));
+      }
       break;
     }
     default:
@@ -451,6 +490,8 @@ int Shell::runWindow() {
   SDL_SetWindowSize(window_, std::max(1, int(sw * s)), std::max(1, int(sh * s)));
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   SDL_ShowWindow(window_);
+  // A window just opened has the focus; later focus events keep the state up to date.
+  runtime::NativeApplication::nativeApplication().activate();
   layout();
   applyDisplayState();
 

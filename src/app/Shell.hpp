@@ -50,6 +50,12 @@ class Shell {
   static runtime::DisplayObjectPtr defaultRoot(runtime::Stage& stage, const runtime::AssetLibraryPtr& library);
   static runtime::DisplayObjectPtr builtInScene(runtime::Stage& stage);
 
+  // Where a stage of stageW x stageH shows in an output of outW x outH pixels, kept in
+  // proportion and centred between bars.
+  static SDL_Rect showAllView(int outW, int outH, int stageW, int stageH);
+  // A point of the output (pixels) in stage coordinates.
+  static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH, double& sx, double& sy);
+
  private:
   bool setUp();             // pack, stage, root, input script; false after reporting an error
   int runHeadless(runtime::ManualClock& clock);
@@ -82,6 +88,7 @@ class Shell {
   long framesDone_ = 0;
   double nextFrameMs_ = 0;
   bool quit_ = false;
+  int exitCode_ = 0;
   std::shared_ptr<runtime::Clock> previousClock_;
   bool clockInstalled_ = false;
 
@@ -93,7 +100,6 @@ class Shell {
   SDL_Rect view_{0, 0, 0, 0};  // where the stage shows in the window's drawable (letter-boxed)
   bool sdlVideo_ = false;
   bool windowFullScreen_ = false;
-  bool active_ = true;
   SDL_Cursor* handCursor_ = nullptr;
   SDL_Cursor* arrowCursor_ = nullptr;
   bool showingHand_ = false;

@@ -6,6 +6,7 @@
 #include "app/CommandLine.hpp"
 #include "app/Shell.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
+#include "runtime/services/LaunchParameters.hpp"
 
 // The font libraries keep caches until the process ends (the text fields' shared Pango context
 // holds them); a leak check of a sanitizer build ignores allocations made inside them.
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
     std::cout << app::usage("vantrel");
     return 0;
   }
+  runtime::LaunchParameters::readCommandLine(argc, argv);
+  runtime::LaunchParameters::readEnvironment();
   app::registerClasses(runtime::ClassRegistry::global());
   int status = 0;
   {

@@ -20,6 +20,10 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.dataDir->string(), "/tmp/d");
   EXPECT_FALSE(o.help);
   EXPECT_TRUE(parseCommandLine({"--help"}).options.help);
+  // Launch parameters belong to the runtime's reader and are only stepped over.
+  auto p = parseCommandLine({"--param", "a=1", "--param=b=2", "--headless", "--ticks", "1"});
+  EXPECT_EQ(p.error, "");
+  EXPECT_TRUE(p.options.headless);
   EXPECT_TRUE(parseCommandLine({}).error.empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/KeyCodes.hpp"
+#include "runtime/services/NativeApplication.hpp"
 
 using app::InputEvent;
 using app::InputScript;
@@ -15,9 +16,13 @@ TEST(InputScript, ReadsEventsInTickOrder) {
       "10 down 1 2\n"
       "10 move 3 4\n"
       "30 keydown SPACE\n"
-      "31 keyup 77\n",
+      "31 keyup 77\n"
+      "32 keydown DEVICE_BACK\n"
+      "33 keydown DEVICE_HOME\n",
       "in.txt");
-  ASSERT_EQ(events.size(), 5u);
+  ASSERT_EQ(events.size(), 7u);
+  EXPECT_EQ(events[5].keyCode, runtime::NativeApplication::BACK);
+  EXPECT_EQ(events[6].keyCode, runtime::NativeApplication::HOME);
   EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
   EXPECT_EQ(events[0].tick, 10);
   EXPECT_EQ(events[1].kind, InputEvent::Kind::PointerMove);  // same tick: file order kept

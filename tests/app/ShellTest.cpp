@@ -11,6 +11,7 @@
 #include "runtime/core/Timer.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/services/NativeApplication.hpp"
 
 namespace fs = std::filesystem;
 
@@ -38,6 +39,7 @@ app::Options headless(long ticks) {
 struct Probe {
   int frames = 0;
   int timerTicks = 0;
+  int loadedAtFrame = -1;  // frames run when the root heard it was loaded
   std::vector<std::pair<int, std::string>> pointer;  // frame count at each pointer event
   std::vector<std::pair<int, unsigned>> keys;
   int stageWidth = 0, stageHeight = 0;
@@ -52,6 +54,10 @@ app::Shell::RootFactory probeFactory(std::shared_ptr<Probe> p) {
     p->hadLibrary = lib != nullptr;
     auto root = std::make_shared<runtime::Sprite>();
     root->addEventListener(runtime::Event::ENTER_FRAME, [p](runtime::Event&) { ++p->frames; });
+    root->addEventListener(runtime::ProgressEvent::PROGRESS, [p](runtime::Event& e) {
+      auto& pe = static_cast<runtime::ProgressEvent&>(e);
+      if (pe.bytesTotal > 0 && pe.bytesLoaded == pe.bytesTotal) p->loadedAtFrame = p->frames;
+    });
     for (const char* type : {runtime::MouseEvent::MOUSE_DOWN, runtime::MouseEvent::MOUSE_MOVE, runtime::MouseEvent::MOUSE_UP})
       stage.addEventListener(type, [p](runtime::Event& e) { p->pointer.emplace_back(p->frames, e.type()); });
     stage.addEventListener(runtime::KeyboardEvent::KEY_DOWN, [p](runtime::Event& e) {
@@ -82,6 +88,7 @@ TEST(Shell, HeadlessRunsTheLoopOnTheSteppedClock) {
   EXPECT_EQ(p->stageWidth, 480);
   EXPECT_EQ(p->stageHeight, 800);
   EXPECT_EQ(p->frames, 120);
+  EXPECT_EQ(p->loadedAtFrame, 0);  // the root is told its content is loaded before any frame
   EXPECT_EQ(p->timerTicks, 120);
   // The program's own clock is back once the shell is gone.
   EXPECT_EQ(dynamic_cast<runtime::ManualClock*>(&runtime::programClock()), nullptr);
@@ -151,4 +158,59 @@ TEST(Shell, DefaultRootIsThePacksRoot) {
   ASSERT_TRUE(clip);
   EXPECT_TRUE(clip->getChildByName("Screen_Test"));
   EXPECT_TRUE(clip->getChildByName("config"));
+}
+
+TEST(Shell, ShowAllKeepsTheStagesProportions) {
+  struct Case {
+    int ow, oh;
+    SDL_Rect want;
+  } cases[] = {
+      {480, 800, {0, 0, 480, 800}},      // exact
+      {960, 1600, {0, 0, 960, 1600}},    // twice
+      {1000, 800, {260, 0, 480, 800}},   // wide window: bars left and right
+      {480, 1000, {0, 100, 480, 800}},   // tall window: bars above and below
+      {240, 1000, {0, 300, 240, 400}},
+  };
+  for (const auto& c : cases) {
+    SDL_Rect v = app::Shell::showAllView(c.ow, c.oh, 480, 800);
+    EXPECT_EQ(v.x, c.want.x) << c.ow << "x" << c.oh;
+    EXPECT_EQ(v.y, c.want.y) << c.ow << "x" << c.oh;
+    EXPECT_EQ(v.w, c.want.w) << c.ow << "x" << c.oh;
+    EXPECT_EQ(v.h, c.want.h) << c.ow << "x" << c.oh;
+  }
+  double sx = 0, sy = 0;
+  app::Shell::viewToStage(app::Shell::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480, 800, sx, sy);
+  EXPECT_DOUBLE_EQ(sx, 240);
+  EXPECT_DOUBLE_EQ(sy, 400);
+  app::Shell::viewToStage(app::Shell::showAllView(240, 1000, 480, 800), 120, 300 + 400, 480, 800, sx, sy);
+  EXPECT_DOUBLE_EQ(sx, 240);
+  EXPECT_DOUBLE_EQ(sy, 800);
+}
+
+TEST(Shell, LifeCycleAndExitRequests) {
+  runtime::NativeApplication::resetForTests();
+  TempDir dir;
+  std::ofstream(dir.path / "in.txt") << "2 keydown DEVICE_BACK\n";
+  auto frames = std::make_shared<int>(0);
+  std::vector<unsigned> deviceKeys;
+  auto& native = runtime::NativeApplication::nativeApplication();
+  native.addEventListener(runtime::KeyboardEvent::KEY_DOWN, [&](runtime::Event& e) {
+    deviceKeys.push_back(static_cast<runtime::KeyboardEvent&>(e).keyCode);
+  });
+  app::Options o = headless(100);
+  o.input = dir.path / "in.txt";
+  app::Shell shell(o);
+  shell.setRootFactory([frames](runtime::Stage&, const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
+    auto root = std::make_shared<runtime::Sprite>();
+    root->addEventListener(runtime::Event::ENTER_FRAME, [frames](runtime::Event&) {
+      // The application asks to leave after ten frames.
+      if (++*frames == 10) runtime::NativeApplication::nativeApplication().exit(3);
+    });
+    return root;
+  });
+  EXPECT_EQ(shell.run(), 3);
+  EXPECT_EQ(*frames, 10);
+  EXPECT_TRUE(native.isActive());
+  EXPECT_EQ(deviceKeys, std::vector<unsigned>{runtime::NativeApplication::BACK});
+  runtime::NativeApplication::resetForTests();
 }

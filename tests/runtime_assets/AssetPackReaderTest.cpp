@@ -212,6 +212,30 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+TEST(AssetPackReader, LongChainsOfSymbols) {
+  // Each symbol places the next; the last places the first or nothing.
+  auto chain = [](int n, bool closed) {
+    std::string body;
+    for (int i = 0; i < n; ++i) {
+      std::string next = i + 1 < n ? "S" + std::to_string(i + 1) : (closed ? "S0" : "");
+      body += "<symbol name=\"S" + std::to_string(i) + "\"><frame>" +
+              (next.empty() ? "" : "<place symbol=\"" + next + "\"/>") + "</frame></symbol>\n";
+    }
+    return lib(body);
+  };
+  AssetMemory open;
+  open.add("library.xml", chain(20000, false));
+  EXPECT_EQ(AssetPackReader::read(open, "library.xml", "").symbols.size(), 20000u);
+  AssetMemory closed;
+  closed.add("library.xml", chain(20000, true));
+  try {
+    AssetPackReader::read(closed, "library.xml", "");
+    FAIL();
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.message(), "symbol \"S0\" contains itself (S0 > S1 > S2 > ... > S19999 > S0)");
+  }
+}
+
 TEST(AssetPackReader, RootDocumentErrors) {
   struct Case {
     std::string root;

@@ -549,38 +549,53 @@ class Reader {
     }
   }
 
-  // A symbol that places itself, directly or through others, could never be built.
+  // A symbol that places itself, directly or through others, could never be built. Walked with
+  // an explicit stack: a long chain of symbols must not exhaust the call stack.
   void checkCycles() {
     enum Mark { Fresh, Open, Done };
     std::map<std::string, Mark> marks;
-    std::vector<std::string> stack;
-    struct Walk {
-      Reader& r;
-      std::map<std::string, Mark>& marks;
-      std::vector<std::string>& stack;
-      void operator()(const AssetSymbol& s) {
-        marks[s.name] = Open;
-        stack.push_back(s.name);
-        for (const auto& f : s.frames) {
-          for (const auto& c : f.children) {
-            if (c.kind != AssetChild::Kind::Place) continue;
-            auto m = marks[c.symbol];
-            if (m == Open) {
-              std::string chain;
-              auto from = std::find(stack.begin(), stack.end(), c.symbol);
-              for (auto it = from; it != stack.end(); ++it) chain += *it + " > ";
-              r.fail(c.pos, "symbol \"" + c.symbol + "\" contains itself (" + chain + c.symbol + ")");
-            }
-            if (m == Fresh) (*this)(*r.pack_.symbol(c.symbol));
-          }
-        }
-        stack.pop_back();
-        marks[s.name] = Done;
-      }
+    struct Step {
+      const AssetSymbol* symbol;
+      std::size_t frame = 0, child = 0;
     };
-    Walk walk{*this, marks, stack};
-    for (const auto& [name, s] : pack_.symbols)
-      if (marks[name] == Fresh) walk(s);
+    for (const auto& [name, start] : pack_.symbols) {
+      if (marks[name] != Fresh) continue;
+      std::vector<Step> stack{{&start}};
+      marks[name] = Open;
+      while (!stack.empty()) {
+        Step& top = stack.back();
+        const AssetSymbol& s = *top.symbol;
+        if (top.frame >= s.frames.size()) {
+          marks[s.name] = Done;
+          stack.pop_back();
+          continue;
+        }
+        const auto& children = s.frames[top.frame].children;
+        if (top.child >= children.size()) {
+          ++top.frame;
+          top.child = 0;
+          continue;
+        }
+        const AssetChild& c = children[top.child++];
+        if (c.kind != AssetChild::Kind::Place) continue;
+        Mark m = marks[c.symbol];
+        if (m == Open) {
+          std::vector<std::string> loop;
+          for (const auto& st : stack)
+            if (!loop.empty() || st.symbol->name == c.symbol) loop.push_back(st.symbol->name);
+          loop.push_back(c.symbol);
+          // A long loop is named by its ends.
+          if (loop.size() > 6) loop.erase(loop.begin() + 3, loop.end() - 2), loop.insert(loop.begin() + 3, "...");
+          std::string chain;
+          for (const auto& n : loop) chain += (chain.empty() ? "" : " > ") + n;
+          fail(c.pos, "symbol \"" + c.symbol + "\" contains itself (" + chain + ")");
+        }
+        if (m == Fresh) {
+          marks[c.symbol] = Open;
+          stack.push_back({pack_.symbol(c.symbol)});
+        }
+      }
+    }
   }
 
   void resolve() {
