@@ -185,7 +185,9 @@ void Tween::applyAt(Object& target, double t) {
   for (const Property& p : props_) {
     double v;
     if (atEnd) {
-      v = p.start + p.change;
+      // The end value itself: start + change need not give it back exactly.
+      const double* end = valueIn(vars_.to, p.name);
+      v = end ? *end : p.start + p.change;
       if (!p.knots.empty()) v = p.knots.back();
     } else if (p.knots.empty()) {
       v = vars_.ease(t, p.start, p.change, durationS_);
