@@ -179,13 +179,24 @@ TEST_F(AnalyticsTest, UnsentEventsAreKeptForTheNextClient) {
   ASSERT_TRUE(closed.start());
   const std::string deadEndpoint = closed.url("/track");
   closed.stop();
-  {
+  auto leaveTwoUnsent = [&] {
     AnalyticsClient client(AnalyticsSettings{deadEndpoint, "t", folder});
     client.track("kept1");
     client.track("kept2", Value::record({{"n", 1}}));
     ASSERT_TRUE(pollUntil([&] { return !client.sending() && Network::activeLoads() == 0; }));
-  }
+  };
+
+  // The next client writes to the file...
+  leaveTwoUnsent();
   ASSERT_EQ(readLines(folder / AnalyticsClient::kQueueFile).size(), 2u);
+  { AnalyticsClient fileClient(AnalyticsSettings{"", "", folder}); }
+  auto written = readLines(folder / AnalyticsClient::kLogFile);
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[1]["event"], "kept2");
+  EXPECT_FALSE(fs::exists(folder / AnalyticsClient::kQueueFile));
+
+  // ... or sends them.
+  leaveTwoUnsent();
   serve();
   {
     AnalyticsClient client(endpointSettings());

@@ -157,7 +157,7 @@ void URLLoader::load(const URLRequest& request) {
 
   const std::string url = request.effectiveUrl();
   const std::string scheme = Network::schemeOf(url);
-  t->logAddress = Network::addressForLog(url);
+  t->logAddress = url.empty() ? "<empty address>" : Network::addressForLog(url);
 
   auto refuse = [&](const char* type, std::string text) {
     t->kind = Kind::REFUSED;
