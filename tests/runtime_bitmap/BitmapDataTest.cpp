@@ -130,6 +130,39 @@ TEST(BitmapData, EraseDiscFromOpaquePicture) {
   }
 }
 
+TEST(BitmapData, FullyOpaqueUntilErased) {
+  BitmapData t(10, 10, true, 0xFFFFFFFF);
+  EXPECT_FALSE(t.fullyOpaque());  // transparent bitmaps are never taken as opaque
+  BitmapData o(10, 10, false, 0xFF000000);
+  EXPECT_TRUE(o.fullyOpaque());
+  o.setPixel32(1, 1, 0x00FFFFFF);  // alpha is ignored on an opaque bitmap
+  o.drawWith([](cairo_t* cr) {
+    cairo_rectangle(cr, 0, 0, 5, 5);
+    cairo_fill(cr);
+  });
+  EXPECT_TRUE(o.fullyOpaque());
+  // The painter's own operators act within its drawing, not on the bitmap below.
+  o.drawWith([](cairo_t* cr) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+    cairo_rectangle(cr, 8, 8, 1, 1);
+    cairo_fill(cr);
+  });
+  EXPECT_EQ(o.getPixel32(8, 8), 0xFF000000u);
+  EXPECT_TRUE(o.fullyOpaque());
+  o.drawWith(
+      [](cairo_t* cr) {
+        cairo_rectangle(cr, 8, 8, 1, 1);
+        cairo_fill(cr);
+      },
+      BlendMode::ERASE);
+  EXPECT_FALSE(o.fullyOpaque());
+  BitmapData d(4, 4, false, 0xFF000000);
+  d.markDirty();  // written from outside: unknown
+  EXPECT_FALSE(d.fullyOpaque());
+  d.dispose();
+  EXPECT_FALSE(d.fullyOpaque());
+}
+
 TEST(BitmapData, LocalRecountMatchesFullRecount) {
   BitmapData b(300, 200, true, 0xFFFFFFFF);
   std::int64_t total = b.countOpaque();

@@ -155,6 +155,27 @@ TEST(Renderer, BitmapsSnapToWholePixels) {
   EXPECT_NE(pixelAt(r.surface(), 2, 0), 0xFFFFFFFFu);
 }
 
+TEST(Renderer, OpaquePictureWithErasedHoles) {
+  // The full-stage picture: copied while fully opaque, blended once discs were erased from it.
+  Stage stage(20, 20);
+  stage.setColor(0x00FF00);
+  auto pic = std::make_shared<BitmapData>(20, 20, false, 0xFF0000FF);
+  stage.addChild(std::make_shared<Bitmap>(pic));
+  auto front = box(15, 15, 5, 5, 0xFF0000);
+  stage.addChild(front);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 2, 2), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.surface(), 17, 17), 0xFFFF0000u);
+  auto d = disc(5, 5, 8);
+  pic->draw(*d, nullptr, nullptr, BlendMode::ERASE, nullptr, true);
+  EXPECT_FALSE(pic->fullyOpaque());
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF00FF00u);  // the stage shows through the hole
+  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.surface(), 17, 17), 0xFFFF0000u);
+}
+
 TEST(Renderer, CachesVectorContentPerObjectAndScale) {
   Stage stage(100, 100);
   std::vector<std::shared_ptr<Shape>> shapes;

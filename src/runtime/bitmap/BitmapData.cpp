@@ -211,6 +211,7 @@ void BitmapData::touch() { revision_ = nextRevision(); }
 
 void BitmapData::markDirty() {
   if (!surface_) return;
+  if (!transparent_) alphaHoles_ = true;
   cairo_surface_mark_dirty(surface_);
   touch();
 }
@@ -482,7 +483,7 @@ void BitmapData::drawWith(const Painter& paint, BlendMode blendMode,
   cairo_clip(cr);
   const bool identity = !colorTransform || colorTransform->isIdentity();
   if (blendMode == BlendMode::NORMAL && identity) {
-    // Plain drawing: replay the painter's operations onto the bitmap.
+    // Plain drawing: the recorded drawing goes straight over the bitmap.
     cairo_set_source_surface(cr, rec, 0, 0);
     cairo_paint(cr);
   } else {
@@ -515,6 +516,16 @@ void BitmapData::drawWith(const Painter& paint, BlendMode blendMode,
   cairo_destroy(cr);
   cairo_surface_destroy(rec);
   cairo_surface_flush(surface_);
+  if (!transparent_ && !alphaHoles_) {
+    // Erase blends (also inside a drawn tree) may have cleared pixels of this opaque bitmap.
+    Pixels px = pixelsOf(surface_);
+    for (int y = sp.y0; y < sp.y1 && !alphaHoles_; ++y)
+      for (int x = sp.x0; x < sp.x1; ++x)
+        if ((px.row(y)[x] >> 24) != 0xFF) {
+          alphaHoles_ = true;
+          break;
+        }
+  }
   touch();
 }
 

@@ -58,6 +58,9 @@ class BitmapData : public Object {
   int width() const;
   int height() const;
   bool transparent() const { return transparent_; }
+  // An opaque bitmap none of whose pixels were erased (or written from outside): every alpha is
+  // 0xFF, so it may be copied instead of blended.
+  bool fullyOpaque() const { return surface_ && !transparent_ && !alphaHoles_; }
   Rectangle rect() const { return {0, 0, double(width()), double(height())}; }
 
   // Pixels outside the bitmap read as 0 and ignore writes. getPixel gives 0xRRGGBB.
@@ -154,6 +157,7 @@ class BitmapData : public Object {
 
   cairo_surface_t* surface_ = nullptr;
   bool transparent_ = true;
+  bool alphaHoles_ = false;  // an opaque bitmap had alpha removed (erase) or unknown writes
   std::uint64_t revision_ = 0;
 };
 

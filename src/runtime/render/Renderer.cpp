@@ -436,6 +436,11 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
       placed.ty = std::round(m.ty);
     }
     setMatrix(cr, placed);
+    // A fully opaque bitmap on whole pixels is copied, not blended (the full-stage picture).
+    if (op == CAIRO_OPERATOR_OVER && alpha >= 1 && data->fullyOpaque() && placed.a == 1 &&
+        placed.b == 0 && placed.c == 0 && placed.d == 1 && placed.tx == std::floor(placed.tx) &&
+        placed.ty == std::floor(placed.ty))
+      op = CAIRO_OPERATOR_SOURCE;
     cairo_set_operator(cr, op);
     cairo_set_source_surface(cr, data->surface(), 0, 0);
     bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
