@@ -31,6 +31,8 @@ void SoundChannel::stop() {
 }
 
 void SoundChannel::setSoundTransform(const SoundTransform& t) {
+  // Callers set the transform every tick; only a change reaches the device.
+  if (t == transform_) return;
   transform_ = t;
   if (state_ == State::PLAYING) SoundMixer::applyGains(*this);
 }

@@ -52,6 +52,7 @@ std::uint64_t SoundMixer::deviceGeneration() { return mix().generation; }
 const SoundTransform& SoundMixer::soundTransform() { return mix().master; }
 
 void SoundMixer::setSoundTransform(const SoundTransform& t) {
+  if (t == mix().master) return;
   mix().master = t;
   std::vector<std::shared_ptr<SoundChannel>> playing = mix().playing;
   for (const auto& c : playing) applyGains(*c);
