@@ -14,6 +14,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/io/Browser.hpp"
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/services/NativeApplication.hpp"
 #include "runtime/sound/SoundMixer.hpp"
@@ -178,6 +179,7 @@ int Shell::run() {
   // Headless runs stay on the null sound device; a window plays through the real one when it can.
   if (!options_.headless) runtime::SoundMixer::openAudio();
   int status = options_.headless ? runHeadless(*clock) : runWindow();
+  runtime::TextField::setLinkHandler(nullptr);
   native.setExitHook(nullptr);
   native.setIdleModeHook(nullptr);
   runtime::SoundMixer::useDevice(nullptr);
@@ -489,6 +491,10 @@ int Shell::runWindow() {
   double s = std::min({1.0, 0.9 * usable.w / sw, 0.9 * usable.h / sh});
   SDL_SetWindowSize(window_, std::max(1, int(sw * s)), std::max(1, int(sh * s)));
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  // Links in text fields open in the browser (web addresses only; the browser service checks).
+  runtime::TextField::setLinkHandler([](const std::string& url, const std::string& target) {
+    runtime::Browser::navigateToURL(url, target.empty() ? "_blank" : target);
+  });
   SDL_ShowWindow(window_);
   // A window just opened has the focus; later focus events keep the state up to date.
   runtime::NativeApplication::nativeApplication().activate();

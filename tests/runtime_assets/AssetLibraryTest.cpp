@@ -242,4 +242,6 @@ TEST(SvgArt, SizesRasterCacheAndPixels) {
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   EXPECT_THROW(SvgArt("not svg at all"), std::runtime_error);
+  EXPECT_THROW(SvgArt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>"), std::runtime_error);
+  EXPECT_THROW(SvgArt(svg, 20000.0), std::runtime_error);
 }

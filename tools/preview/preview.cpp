@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <charconv>
+#include <filesystem>
 #include <cmath>
 #include <iostream>
 #include <optional>
@@ -80,7 +81,9 @@ int run(int argc, char** argv) {
   }
   runtime::AssetLibraryPtr lib;
   try {
-    lib = runtime::AssetLibrary::openFolder(assets, nullptr, true);
+    // A library without a root document can be previewed too, symbol by symbol.
+    bool withRoot = root || std::filesystem::exists(std::filesystem::path(assets) / "root.xml");
+    lib = runtime::AssetLibrary::openFolder(assets, nullptr, withRoot);
   } catch (const runtime::AssetError& e) {
     return fail(e.what());
   }
@@ -169,6 +172,11 @@ int run(int argc, char** argv) {
 }
 
 }  // namespace
+
+// The font libraries keep caches until the process ends (the text fields' shared Pango context
+// holds them); a leak check of a sanitizer build ignores allocations made inside them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 
 int main(int argc, char** argv) {
   int status = run(argc, argv);

@@ -42,6 +42,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
   intrinsicH_ = h;
   width_ = w;
   height_ = h;
+  if (w > MAX_SIDE || h > MAX_SIDE)
+    throw std::runtime_error("SVG is larger than " + std::to_string(int(MAX_SIDE)) + " pixels on a side");
   if (width && height) {
     width_ = *width;
     height_ = *height;
@@ -52,6 +54,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
     height_ = *height;
     width_ = w * (*height / h);
   }
+  if (width_ > MAX_SIDE || height_ > MAX_SIDE)
+    throw std::runtime_error("art is larger than " + std::to_string(int(MAX_SIDE)) + " pixels on a side");
 }
 
 SvgArt::~SvgArt() {
