@@ -6,17 +6,9 @@
 #include <memory>
 #include <span>
 
-namespace runtime {
+#include "runtime/sound/SoundBuffer.hpp"
 
-// A sound prepared for one device (decoded samples, or only the length).
-class SoundBuffer {
- public:
-  explicit SoundBuffer(double length) : lengthMs(length) {}
-  virtual ~SoundBuffer() = default;
-  SoundBuffer(const SoundBuffer&) = delete;
-  SoundBuffer& operator=(const SoundBuffer&) = delete;
-  double lengthMs;
-};
+namespace runtime {
 
 class SoundDevice {
  public:
