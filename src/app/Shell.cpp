@@ -127,6 +127,8 @@ bool Shell::setUp() {
     color = r.background;
   }
   stage_ = std::make_shared<runtime::Stage>(w, h);
+  authoredWidth_ = w;
+  authoredHeight_ = h;
   stage_->setFrameRate(rate);
   stage_->setColor(color);
   if (options_.input) {
@@ -330,13 +332,16 @@ void Shell::closeWindow() {
 void Shell::layout() {
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+  laidOutMode_ = stage_->scaleMode();
   if (ow <= 0 || oh <= 0) return;
-  if (stage_->scaleMode() == "noScale") {
+  if (laidOutMode_ == "noScale") {
     // The content is laid out for the window itself: the stage takes its size.
     stage_->setStageSize(ow, oh);
     view_ = {0, 0, ow, oh};
     return;
   }
+  // Scaled modes show the stage at its authored size.
+  stage_->setStageSize(authoredWidth_, authoredHeight_);
   view_ = showAllView(ow, oh, stage_->stageWidth(), stage_->stageHeight());
 }
 
@@ -521,6 +526,8 @@ int Shell::runWindow() {
     if (!step(tick, now, tick > lastTick && shot)) status = 1;
     lastTick = std::max(lastTick, tick);
     updateCursor();
+    // The content may switch between scaled and unscaled display at any time.
+    if (stage_->scaleMode() != laidOutMode_) layout();
     if (options_.ticks && tick >= *options_.ticks) break;
     double wait = nextFrameMs_ - (runtime::programClock().nowMs() - origin);
     int ms = int(std::clamp(wait, 0.0, TICK_MS));

@@ -97,7 +97,9 @@ class Shell {
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
-  SDL_Rect view_{0, 0, 0, 0};  // where the stage shows in the window's drawable (letter-boxed)
+  SDL_Rect view_{0, 0, 0, 0};
+  int authoredWidth_ = DEFAULT_WIDTH, authoredHeight_ = DEFAULT_HEIGHT;  // the pack's stage size
+  std::string laidOutMode_;  // the scale mode the last layout was made for  // where the stage shows in the window's drawable (letter-boxed)
   bool sdlVideo_ = false;
   bool windowFullScreen_ = false;
   SDL_Cursor* handCursor_ = nullptr;

@@ -133,6 +133,24 @@ TEST(Program, HeadlessClickOnTheTestButton) {
   EXPECT_NE(a->getPixel(240, 470), b->getPixel(240, 470));
 }
 
+TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
+  // The window code path (window, renderer, texture, the real-time loop) on SDL's offscreen
+  // driver, asked for by name. Its graphics libraries keep allocations until exit: no leak check.
+  TempDir dir;
+  auto r = run(VANTREL, {"--ticks", "30", "--input", "tests/app/click.input", "--screenshot",
+                         "20:" + (dir.path / "window.png").string(), "--data-dir", (dir.path / "data").string()},
+               {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
+  auto png = runtime::BitmapData::decodePNG((dir.path / "window.png").string());
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), 480);
+  EXPECT_EQ(png->height(), 800);
+  // Pressed from tick 10 to 40: the button shows its red "down" face.
+  std::uint32_t face = png->getPixel(170, 495);
+  EXPECT_GT((face >> 16) & 255, face & 255) << std::hex << face;
+}
+
 TEST(Program, WithoutADisplaySaysHowToRunHeadless) {
   auto r = run(VANTREL, {"--ticks", "1"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.status, 2) << r.err;
