@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/util/Utils.hpp"
@@ -19,7 +20,11 @@ struct Hooks {
 };
 
 Hooks& hooks() {
-  static auto* h = new Hooks;
+  static auto* h = [] {
+    auto* made = new Hooks;
+    made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;  // this layer's own
+    return made;
+  }();
   return *h;
 }
 
