@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "runtime/io/XMLDocument.hpp"
+
 #include <cmath>
 #include <limits>
 #include <string>
@@ -200,6 +202,26 @@ TEST(XMLCodecDecode, NothingForTextWithoutAnElement) {
   for (const char* text : {"", "   \n\t ", "just text", "<unclosed>", "<a><b></a>", "<?xml version='1.0'?>"}) {
     EXPECT_TRUE(XMLCodec::dec(text).isUndefined()) << text;
   }
+}
+
+TEST(XMLCodecDecode, DeepNestingReadsAndWritesBack) {
+  const int depth = runtime::XMLDocument::MAX_DEPTH - 10;
+  std::string xml;
+  for (int i = 0; i < depth; ++i) xml += "<a>";
+  xml += "7";
+  for (int i = 0; i < depth; ++i) xml += "</a>";
+  Value v = XMLCodec::dec(xml);
+  int levels = 1;
+  Value at = v;
+  while (at.isNode()) {
+    at = at["a"];
+    ++levels;
+  }
+  EXPECT_EQ(levels, depth);
+  EXPECT_EQ(at, Value(7));
+  EXPECT_TRUE(same(XMLCodec::dec(XMLCodec::enc(v)), v));
+  // Too deep for the parser: nothing, and no crash.
+  EXPECT_TRUE(XMLCodec::dec(std::string(20000, '<')).isUndefined());
 }
 
 TEST(XMLCodecDecode, CDATAIsTakenUnchanged) {
