@@ -239,6 +239,34 @@ TEST(Renderer, ArtRasterisedOncePerSourceAndScale) {
   EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFFFF0000u);
 }
 
+TEST(Renderer, ArtScaleAnimationStretchesTheRasterItHas) {
+  Stage stage(100, 100);
+  auto art = std::make_shared<CountingArt>();
+  auto a = std::make_shared<Art>(art);
+  stage.addChild(a);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(art->paints, 1);
+  // Growing every frame: the art is not painted again, its raster is shown scaled.
+  for (int f = 1; f <= 5; ++f) {
+    a->setScaleX(1 + f * 0.5);
+    a->setScaleY(1 + f * 0.5);
+    r.renderStage(stage);
+    EXPECT_EQ(r.stats().stretched, 1) << f;
+  }
+  EXPECT_EQ(art->paints, 1);
+  EXPECT_EQ(pixelAt(r.surface(), 30, 30), 0xFFFF0000u);  // 10 x 10 art at scale 3.5
+  EXPECT_EQ(pixelAt(r.surface(), 40, 5), 0xFFFFFFFFu);
+  // Holding still: painted once more, sharp at the new scale (this frame is drawn although
+  // nothing changed), and then kept.
+  r.renderStage(stage);
+  EXPECT_TRUE(r.frameChanged());
+  EXPECT_EQ(art->paints, 2);
+  r.renderStage(stage);
+  EXPECT_FALSE(r.frameChanged());
+  EXPECT_EQ(art->paints, 2);
+}
+
 TEST(Renderer, SkipsInvisibleAndTransparentSubtrees) {
   Stage stage(50, 50);
   auto hiddenGroup = std::make_shared<Sprite>();

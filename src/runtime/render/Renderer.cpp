@@ -8,6 +8,7 @@
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/DisplayObject.hpp"
 #include "runtime/display/DisplayObjectContainer.hpp"
+#include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 
 namespace runtime {
@@ -269,6 +270,8 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
 }
 
 bool Renderer::unchangedSinceLastFrame(const Stage& stage) const {
+  // Stretched rasters are replaced by sharp ones on the next frame that holds still.
+  if (stats_.stretched > 0) return false;
   // Display revisions are unique across objects, so another stage never matches either.
   if (stage.revision() != lastStageRevision_) return false;
   for (const auto& [weak, revision] : shownBitmaps_) {
@@ -462,10 +465,30 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
   IntRect dev = roundOut(m.transformRect(bounds), 1);
   if (intersect(dev, f.area).empty()) return;
   ++stats_.objects;
-  std::shared_ptr<Raster> raster = cache_ ? contentRaster(o, m) : nullptr;
-  if (raster) {
+  bool exact = true;
+  std::shared_ptr<Raster> raster = cache_ ? contentRaster(o, m, exact) : nullptr;
+  if (raster && exact) {
     composite(cr, raster->surface, int(std::lround(m.tx)) + raster->x,
               int(std::lround(m.ty)) + raster->y, alpha, op);
+    return;
+  }
+  if (raster) {
+    // Raster pixel -> local (through the inverse of the scale it was made for) -> device.
+    ++stats_.stretched;
+    Matrix made(raster->a, raster->b, raster->c, raster->d, 0, 0);
+    Matrix toDevice = Matrix(1, 0, 0, 1, raster->x, raster->y).then(made.inverted()).then(m);
+    cairo_save(cr);
+    setMatrix(cr, toDevice);
+    cairo_set_operator(cr, op);
+    cairo_set_source_surface(cr, raster->surface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+    if (op != CAIRO_OPERATOR_OVER) {
+      cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(raster->surface),
+                      cairo_image_surface_get_height(raster->surface));
+      cairo_clip(cr);
+    }
+    cairo_paint_with_alpha(cr, alpha);
+    cairo_restore(cr);
     return;
   }
   ++stats_.direct;
@@ -489,7 +512,9 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
   cairo_restore(cr);
 }
 
-std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o, const Matrix& m) {
+std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o, const Matrix& m,
+                                                          bool& exact) {
+  exact = true;
   ContentEntry& e = content_[&o];
   e.lastUsed = frame_;
   const auto* art = dynamic_cast<const Art*>(&o);
@@ -521,7 +546,25 @@ std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o
   e.seenRevision = rev;
   e.seenSource = source;
   e.sa = m.a, e.sb = m.b, e.sc = m.c, e.sd = m.d;
-  if (!first && !steady) return nullptr;
+  if (!first && !steady) {
+    // Plain vector drawing is cheap and sharper drawn directly; text and art (Pango, SVG) are
+    // not: show a raster of the same content made for another scale until this one holds.
+    if (dynamic_cast<const DisplayObjectContainer*>(&o) || dynamic_cast<const Shape*>(&o))
+      return nullptr;
+    exact = false;
+    if (artList) {
+      std::shared_ptr<Raster> best;
+      const double want = std::abs(m.determinant());
+      double bestGap = 0;
+      for (auto& a : *artList) {
+        if (a.source.lock().get() != source) continue;
+        double gap = std::abs(std::abs(a.raster->a * a.raster->d - a.raster->b * a.raster->c) - want);
+        if (!best || gap < bestGap) best = a.raster, bestGap = gap;
+      }
+      return best;
+    }
+    return e.raster && e.rasterRevision == rev ? e.raster : nullptr;
+  }
 
   Matrix linear(m.a, m.b, m.c, m.d, 0, 0);
   IntRect r = roundOut(linear.transformRect(o.contentBounds(true)), 1);

@@ -29,6 +29,7 @@ class Renderer {
     int rasterised = 0;  // content rasters made this frame
     int reused = 0;      // content rasters reused this frame
     int direct = 0;      // vector content drawn without a raster
+    int stretched = 0;   // rasters of another scale shown transformed
     int groups = 0;      // offscreen layers (alpha, blend, filters, masks)
     bool skipped = false;  // nothing had changed: the last frame was kept
   };
@@ -78,7 +79,9 @@ class Renderer {
   void drawContentAndChildren(const DisplayObject& o, Frame& f, const Matrix& m);
   void drawContent(const DisplayObject& o, Frame& f, const Matrix& m, double alpha,
                    cairo_operator_t op);
-  std::shared_ptr<Raster> contentRaster(const DisplayObject& o, const Matrix& m);
+  // The raster to show o's content with m, or nullptr to draw it directly. `exact` is false for
+  // a raster made for another scale (shown stretched while text or art animates its scale).
+  std::shared_ptr<Raster> contentRaster(const DisplayObject& o, const Matrix& m, bool& exact);
   void beginFrame();
   void evict();
   bool unchangedSinceLastFrame(const Stage& stage) const;
