@@ -177,6 +177,17 @@ TEST_F(TweenrTest, TheWrapperDiesWithItsTarget) {
   (void)address;
 }
 
+TEST_F(TweenrTest, ACompletionHoldingItsTargetLetsItGoOnceItRan) {
+  std::weak_ptr<runtime::Sprite> watch = sprite;
+  int calls = 0;
+  Tweenr::FADE_OUT(sprite, 0.1, [held = sprite, &calls] { calls += held ? 1 : 0; });
+  sprite.reset();
+  run(200, 50);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(Tweenr::count(), 0u);
+}
+
 TEST_F(TweenrTest, ManyDeadTargetsLeaveNoWrappersBehind) {
   for (int i = 0; i < 500; ++i) {
     auto s = std::make_shared<runtime::Sprite>();

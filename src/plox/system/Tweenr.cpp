@@ -122,7 +122,10 @@ std::function<void()> Tweenr::handler() {
 
 void Tweenr::onTweenComplete() {
   if (!onComplete) return;
-  Complete callback = onComplete;  // the callback may start the next effect, which resets
+  // Let go before the call: the callback may start the next effect (which resets), and a
+  // callback holding its target must not keep it alive through the registry once it ran.
+  Complete callback = std::move(onComplete);
+  onComplete = nullptr;
   callback();
 }
 

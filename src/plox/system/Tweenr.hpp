@@ -100,6 +100,7 @@ class Tweenr : public std::enable_shared_from_this<Tweenr> {
   runtime::TweenVars::Values from;
   // End values and engine keys of the next tween.
   runtime::TweenVars toVars;
+  // The caller's completion; let go once it has run.
   Complete onComplete;
   // The tween made by the last start (finished or removed ones stay until the next start).
   std::shared_ptr<runtime::Tween> tween;
