@@ -1,6 +1,4 @@
 // The pointer service on a real stage: events through Stage input, ticks through Motor.
-#include "plox/system/Cursor.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "plox/Plox.hpp"
+#include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Tweenr.hpp"
@@ -48,7 +47,8 @@ std::shared_ptr<runtime::MovieClip> cursorClip() {
 class CursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) + "/tests/plox_cursor/store");
+    runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) +
+                                               "/tests/plox_cursor/store");
     runtime::SharedObject::resetForTests();
     clock_ = std::make_shared<runtime::ManualClock>(1000);
     previous_ = runtime::setProgramClock(clock_);
@@ -118,10 +118,13 @@ TEST_F(CursorTest, PressAndReleaseSetTheFlagsAtOnce) {
 TEST_F(CursorTest, RegisteredFunctionsGetTheirEventsOnce) {
   std::vector<std::string> log;
   Cursor::Listener down = [&](runtime::MouseEvent& e) {
-    log.push_back("down " + std::to_string(static_cast<int>(e.stageX)) + (Cursor::isDown ? " held" : ""));
+    log.push_back("down " + std::to_string(static_cast<int>(e.stageX)) +
+                  (Cursor::isDown ? " held" : ""));
   };
   Cursor::Listener up = [&](runtime::MouseEvent& e) { log.push_back(e.type()); };
-  Cursor::Listener wheel = [&](runtime::MouseEvent& e) { log.push_back("wheel " + std::to_string(e.delta)); };
+  Cursor::Listener wheel = [&](runtime::MouseEvent& e) {
+    log.push_back("wheel " + std::to_string(e.delta));
+  };
   Cursor::Listener move = [&](runtime::MouseEvent&) { log.push_back("move"); };
   Cursor::add(Cursor::MOUSE_DOWN, down);
   Cursor::add(Cursor::MOUSE_DOWN, down);  // once
@@ -251,7 +254,8 @@ TEST_F(CursorDragTest, TheTargetSitsAtThePointerPlusThePressOffsetAfterEveryTick
   EXPECT_FALSE(stage->cursorVisible());
   EXPECT_EQ(Cursor::dragOffset().x, -30);
   EXPECT_EQ(Cursor::dragOffset().y, -20);
-  const std::vector<std::pair<double, double>> path = {{200, 150}, {0, 0}, {123.5, 77.25}, {123.5, 77.25}};
+  const std::vector<std::pair<double, double>> path = {
+      {200, 150}, {0, 0}, {123.5, 77.25}, {123.5, 77.25}};
   for (const auto& [px, py] : path) {
     moveTo(px, py);
     EXPECT_EQ(handle->x(), px - 50 - 30);
@@ -286,7 +290,8 @@ TEST_F(CursorDragTest, AnAreaHoldsTheDragTarget) {
   root->addChild(content);
   moveTo(0, 0);
   Cursor::startDrag(content, frame);
-  for (const auto& [px, expected] : std::vector<std::pair<double, double>>{{150, 0}, {-100, -100}, {-500, -200}}) {
+  for (const auto& [px, expected] :
+       std::vector<std::pair<double, double>>{{150, 0}, {-100, -100}, {-500, -200}}) {
     moveTo(px, px);
     EXPECT_EQ(content->x(), expected) << px;
     EXPECT_EQ(content->y(), expected) << px;

@@ -1,6 +1,4 @@
 // Tween effects, stepped through the frame loop with a manual clock.
-#include "plox/system/Tweenr.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "plox/system/Motor.hpp"
+#include "plox/system/Tweenr.hpp"
 #include "plox/system/math/Easing.hpp"
 #include "plox/system/util/Random.hpp"
 #include "runtime/core/Clock.hpp"
@@ -26,9 +25,9 @@ namespace {
 
 // Every effect also fits the preset form pop-up messages keep.
 [[maybe_unused]] constexpr Tweenr::Effect kPresets[] = {
-    &Tweenr::FADE_IN, &Tweenr::FADE_OUT, &Tweenr::FLICKER, &Tweenr::FLICKER_OUT, &Tweenr::FLICKER_SHAKE,
-    &Tweenr::SHAKE_X, &Tweenr::SHAKE_Y,  &Tweenr::PICK_UP, &Tweenr::PICK_UP_RANDOM, &Tweenr::FADE_UP,
-    &Tweenr::PICK_SPIN};
+    &Tweenr::FADE_IN,        &Tweenr::FADE_OUT, &Tweenr::FLICKER,  &Tweenr::FLICKER_OUT,
+    &Tweenr::FLICKER_SHAKE,  &Tweenr::SHAKE_X,  &Tweenr::SHAKE_Y,  &Tweenr::PICK_UP,
+    &Tweenr::PICK_UP_RANDOM, &Tweenr::FADE_UP,  &Tweenr::PICK_SPIN};
 
 class TweenrTest : public ::testing::Test {
  protected:
@@ -314,8 +313,8 @@ TEST_F(TweenrTest, FadeOutOfAHiddenObjectShowsItFadesFromItsAlphaAndHidesIt) {
 
 TEST_F(TweenrTest, PairsPerSecondsBegun) {
   const std::vector<std::pair<double, std::int64_t>> cases = {
-      {1, 5}, {2, 10}, {4, 20}, {0.3, 2}, {0.2, 1}, {0.4, 2}, {0.21, 2}, {0, 0}, {-1, 0},
-      {NAN, 0}, {INFINITY, 0}};
+      {1, 5},    {2, 10}, {4, 20}, {0.3, 2}, {0.2, 1},     {0.4, 2},
+      {0.21, 2}, {0, 0},  {-1, 0}, {NAN, 0}, {INFINITY, 0}};
   for (const auto& [seconds, pairs] : cases) {
     EXPECT_EQ(Tweenr::pairsFor(seconds), pairs) << seconds;
   }
@@ -390,7 +389,8 @@ TEST_F(TweenrTest, ShakesSwingAroundTheCurrentPositionAndRestThere) {
     s->setX(100);
     s->setY(100);
     int first = 0, second = 0;
-    axis.shake(s, 1, [&] { ++first; }, 10);
+    axis.shake(
+        s, 1, [&] { ++first; }, 10);
     double lowest = 100, highest = 100;
     for (int i = 0; i < 200; ++i) {
       clock_->advance(1);
@@ -403,7 +403,8 @@ TEST_F(TweenrTest, ShakesSwingAroundTheCurrentPositionAndRestThere) {
     // A second shake while the first runs rests where the first had moved the object to.
     const double displaced = axis.get(*s);
     ASSERT_NE(displaced, 100);
-    Tweenr::Ptr w = axis.shake(s, 0.6, [&] { ++second; }, 3);
+    Tweenr::Ptr w = axis.shake(
+        s, 0.6, [&] { ++second; }, 3);
     EXPECT_EQ(w->toVars.bezierThrough.size(), 6u);
     EXPECT_EQ(w->toVars.bezierThrough[0][0].second, displaced - 3);
     EXPECT_EQ(w->toVars.bezierThrough[1][0].second, displaced + 3);
@@ -528,11 +529,13 @@ TEST_F(TweenrTest, ToCopiesTheRecordOverTheDefaults) {
 
 TEST_F(TweenrTest, ARecordCompletionReplacesTheCallersCompletion) {
   int caller = 0, record = 0;
-  Tweenr::to(sprite, 0.5, Value::record({{"alpha", 0.5}, {"onComplete", Value::function([&](const runtime::Args&) {
-                                                               ++record;
-                                                               return Value();
-                                                             })}}),
-             [&] { ++caller; });
+  Tweenr::to(
+      sprite, 0.5,
+      Value::record({{"alpha", 0.5}, {"onComplete", Value::function([&](const runtime::Args&) {
+                                        ++record;
+                                        return Value();
+                                      })}}),
+      [&] { ++caller; });
   run(600, 100);
   EXPECT_EQ(record, 1);
   EXPECT_EQ(caller, 0);

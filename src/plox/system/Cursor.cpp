@@ -16,7 +16,8 @@ namespace plox {
 class Cursor::Pools {
  public:
   Pools() {
-    for (const char* key : {MOUSE_DOWN, MOUSE_UP, MOUSE_WHEEL, MOUSE_MOVE}) registries_.try_emplace(key);
+    for (const char* key : {MOUSE_DOWN, MOUSE_UP, MOUSE_WHEEL, MOUSE_MOVE})
+      registries_.try_emplace(key);
   }
   runtime::FnRegistry<void(runtime::MouseEvent&)>* get(const std::string& key) {
     auto it = registries_.find(key);
@@ -80,7 +81,8 @@ void Cursor::init() {
     s.listeners.push_back(st->addEventListener(runtime::MouseEvent::MOUSE_DOWN, &Cursor::onPress));
     s.listeners.push_back(st->addEventListener(runtime::MouseEvent::MOUSE_UP, &Cursor::onRelease));
     s.listeners.push_back(st->addEventListener(runtime::MouseEvent::MOUSE_WHEEL, &Cursor::onWheel));
-    s.listeners.push_back(st->addEventListener(runtime::MouseEvent::DOUBLE_CLICK, &Cursor::onDoubleClick));
+    s.listeners.push_back(
+        st->addEventListener(runtime::MouseEvent::DOUBLE_CLICK, &Cursor::onDoubleClick));
   }
   Motor::add(Motor::Step(&Cursor::update));
 }
@@ -276,13 +278,15 @@ bool Cursor::hitTest(const runtime::DisplayObject& object) {
   return object.hitTestPoint(g.x, g.y, true);
 }
 
-bool Cursor::hitTestRectangle(const runtime::Rectangle& rect, const runtime::DisplayObject& object) {
+bool Cursor::hitTestRectangle(const runtime::Rectangle& rect,
+                              const runtime::DisplayObject& object) {
   const double mx = object.mouseX();
   const double my = object.mouseY();
   return mx >= 0 && mx <= rect.width && my >= 0 && my <= rect.height;
 }
 
-double Cursor::distance(const runtime::DisplayObject& object, const runtime::DisplayObjectContainer* container) {
+double Cursor::distance(const runtime::DisplayObject& object,
+                        const runtime::DisplayObjectContainer* container) {
   const runtime::DisplayObject* space = container ? container : object.parent();
   const runtime::Point p = space ? runtime::Point{space->mouseX(), space->mouseY()} : rootPointer();
   return std::hypot(object.x() - p.x, object.y() - p.y);

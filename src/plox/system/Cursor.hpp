@@ -88,7 +88,8 @@ class Cursor {
   // Shape hit test of the object under the pointer.
   static bool hitTest(const runtime::DisplayObject& object);
   // The object's local pointer position within 0..width, 0..height of the rectangle.
-  static bool hitTestRectangle(const runtime::Rectangle& rect, const runtime::DisplayObject& object);
+  static bool hitTestRectangle(const runtime::Rectangle& rect,
+                               const runtime::DisplayObject& object);
   // From the object's position to the container's pointer position (the container: the
   // object's parent by default, the root for an object without one).
   static double distance(const runtime::DisplayObject& object,

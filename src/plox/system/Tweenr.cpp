@@ -172,11 +172,13 @@ void Tweenr::play() {
 
 // ---- effects ----
 
-Tweenr::Ptr Tweenr::to(const Target& t, double seconds, const runtime::Value& record, Complete complete) {
+Tweenr::Ptr Tweenr::to(const Target& t, double seconds, const runtime::Value& record,
+                       Complete complete) {
   return to(t, seconds, runtime::TweenVars::fromRecord(record), std::move(complete));
 }
 
-Tweenr::Ptr Tweenr::to(const Target& t, double seconds, runtime::TweenVars vars, Complete complete) {
+Tweenr::Ptr Tweenr::to(const Target& t, double seconds, runtime::TweenVars vars,
+                       Complete complete) {
   Ptr w = get(t);
   w->reset(seconds, std::move(complete));
   if (!vars.ease) vars.ease = w->toVars.ease;
@@ -229,7 +231,8 @@ Tweenr::Ptr Tweenr::FLICKER_OUT(const Target& t, double seconds, Complete comple
   return FLICKER_OUT(t, seconds, std::move(complete), 0);
 }
 
-Tweenr::Ptr Tweenr::FLICKER_OUT(const Target& t, double seconds, Complete complete, double endAlpha) {
+Tweenr::Ptr Tweenr::FLICKER_OUT(const Target& t, double seconds, Complete complete,
+                                double endAlpha) {
   Ptr w = get(t);
   w->reset(seconds, std::move(complete));
   w->toVars.set("alpha", endAlpha);
@@ -281,7 +284,8 @@ Tweenr::Ptr Tweenr::SHAKE_Y(const Target& t, double seconds, Complete complete, 
 }
 
 namespace {
-Tweenr::Ptr pickUp(const Tweenr::Target& t, double seconds, Tweenr::Complete complete, double rise) {
+Tweenr::Ptr pickUp(const Tweenr::Target& t, double seconds, Tweenr::Complete complete,
+                   double rise) {
   Tweenr::Ptr w = Tweenr::get(t);
   w->reset(seconds, std::move(complete));
   w->from = {{"alpha", 0}};
@@ -307,7 +311,8 @@ Tweenr::Ptr Tweenr::PICK_UP_RANDOM(const Target& t, double seconds, Complete com
   return PICK_UP_RANDOM(t, seconds, std::move(complete), 80);
 }
 
-Tweenr::Ptr Tweenr::PICK_UP_RANDOM(const Target& t, double seconds, Complete complete, double rise) {
+Tweenr::Ptr Tweenr::PICK_UP_RANDOM(const Target& t, double seconds, Complete complete,
+                                   double rise) {
   Ptr w = pickUp(t, seconds, std::move(complete), 0);
   setValue(w->toVars.to, "y", current(*w, "y") - Random::range(2 * rise, 0.5 * rise));
   w->start();

@@ -55,7 +55,8 @@ class Tweenr : public std::enable_shared_from_this<Tweenr> {
                      double yTo = 0, double rotation = 0, Complete onComplete = nullptr);
   static Ptr FLICKER(const Target& target, double seconds = 2, Complete onComplete = nullptr);
   static Ptr FLICKER_OUT(const Target& target, double seconds = 4, Complete onComplete = nullptr);
-  static Ptr FLICKER_OUT(const Target& target, double seconds, Complete onComplete, double endAlpha);
+  static Ptr FLICKER_OUT(const Target& target, double seconds, Complete onComplete,
+                         double endAlpha);
   static Ptr FLICKER_SHAKE(const Target& target, double seconds = 1, Complete onComplete = nullptr);
   static Ptr SHAKE_X(const Target& target, double seconds = 1, Complete onComplete = nullptr);
   static Ptr SHAKE_X(const Target& target, double seconds, Complete onComplete, double amplitude);
@@ -63,7 +64,8 @@ class Tweenr : public std::enable_shared_from_this<Tweenr> {
   static Ptr SHAKE_Y(const Target& target, double seconds, Complete onComplete, double amplitude);
   static Ptr PICK_UP(const Target& target, double seconds = 4, Complete onComplete = nullptr);
   static Ptr PICK_UP(const Target& target, double seconds, Complete onComplete, double rise);
-  static Ptr PICK_UP_RANDOM(const Target& target, double seconds = 4, Complete onComplete = nullptr);
+  static Ptr PICK_UP_RANDOM(const Target& target, double seconds = 4,
+                            Complete onComplete = nullptr);
   static Ptr PICK_UP_RANDOM(const Target& target, double seconds, Complete onComplete, double rise);
   static Ptr FADE_UP(const Target& target, double seconds = 2, Complete onComplete = nullptr);
   static Ptr FADE_UP(const Target& target, double seconds, Complete onComplete, double offset);
