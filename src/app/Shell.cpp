@@ -164,8 +164,7 @@ int Shell::run() {
     previousClock_ = runtime::setProgramClock(clock);
     clockInstalled_ = true;
   }
-  if (!setUp()) return 1;
-  runtime::Timer::setMaxCatchUp(MAX_CATCH_UP);
+  // The hooks come first: the application may ask to exit while it is being built.
   auto& native = runtime::NativeApplication::nativeApplication();
   native.setExitHook([this](int code) {
     quit_ = true;
@@ -176,6 +175,12 @@ int Shell::run() {
     if (mode == runtime::SystemIdleMode::KEEP_AWAKE) SDL_DisableScreenSaver();
     else SDL_EnableScreenSaver();
   });
+  runtime::Timer::setMaxCatchUp(MAX_CATCH_UP);
+  if (!setUp()) {
+    native.setExitHook(nullptr);
+    native.setIdleModeHook(nullptr);
+    return 1;
+  }
   // A headless run is active from the start; a window once it has focus.
   if (options_.headless) native.activate();
   // Headless runs stay on the null sound device; a window plays through the real one when it can.
