@@ -4,7 +4,11 @@
 
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
+#include "plox/system/FullScreen.hpp"
+#include "plox/system/Keyb.hpp"
 #include "plox/system/Motor.hpp"
+#include "plox/system/Quality.hpp"
+#include "plox/system/Sounds.hpp"
 #include "plox/system/util/Utils.hpp"
 #include "runtime/core/Trace.hpp"
 
@@ -23,6 +27,10 @@ Hooks& hooks() {
   static auto* h = [] {
     auto* made = new Hooks;
     made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;  // this layer's own
+    made->start[static_cast<std::size_t>(Plox::Service::FULL_SCREEN)] = &FullScreen::init;
+    made->start[static_cast<std::size_t>(Plox::Service::KEYBOARD)] = &Keyb::init;
+    made->start[static_cast<std::size_t>(Plox::Service::SOUNDS)] = &Sounds::init;
+    made->start[static_cast<std::size_t>(Plox::Service::QUALITY)] = &Quality::high;
     return made;
   }();
   return *h;
