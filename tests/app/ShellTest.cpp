@@ -214,3 +214,18 @@ TEST(Shell, LifeCycleAndExitRequests) {
   EXPECT_EQ(deviceKeys, std::vector<unsigned>{runtime::NativeApplication::BACK});
   runtime::NativeApplication::resetForTests();
 }
+
+TEST(Shell, ExitAskedWhileBuildingEndsAtOnce) {
+  runtime::NativeApplication::resetForTests();
+  auto frames = std::make_shared<int>(0);
+  app::Shell shell(headless(50));
+  shell.setRootFactory([frames](runtime::Stage&, const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
+    runtime::NativeApplication::nativeApplication().exit(4);
+    auto root = std::make_shared<runtime::Sprite>();
+    root->addEventListener(runtime::Event::ENTER_FRAME, [frames](runtime::Event&) { ++*frames; });
+    return root;
+  });
+  EXPECT_EQ(shell.run(), 4);
+  EXPECT_EQ(*frames, 0);
+  runtime::NativeApplication::resetForTests();
+}

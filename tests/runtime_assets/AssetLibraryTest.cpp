@@ -201,6 +201,17 @@ TEST(AssetLibrary, BadFilesAreReportedWithTheirPlace) {
       {"art/a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "has no size"},
       {"b.png", "not a png", "is not a readable PNG"},
   };
+  {
+    auto src = std::make_shared<AssetMemory>();
+    src->add("library.xml", "<library>\n<sound name=\"Snd\" src=\"s.wav\"/></library>");
+    src->add("s.wav", "RIFF not really");
+    try {
+      AssetLibrary::open(src, nullptr, false);
+      ADD_FAILURE() << "a sound that is no sound was accepted";
+    } catch (const AssetError& e) {
+      EXPECT_EQ(std::string(e.what()), "assets/library.xml:2: \"assets/s.wav\" is not a WAV, OGG or MP3 sound");
+    }
+  }
   for (const auto& c : cases) {
     auto src = std::make_shared<AssetMemory>();
     bool isArt = c.file.find(".svg") != std::string::npos;

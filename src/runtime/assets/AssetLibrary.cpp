@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/display/TextFormat.hpp"
+#include "runtime/sound/SoundFormat.hpp"
 #include "runtime/sound/SoundLibrary.hpp"
 
 namespace runtime {
@@ -84,6 +86,15 @@ std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSour
   AssetPack pack = AssetPackReader::read(*source, AssetPackReader::LIBRARY, withRoot ? AssetPackReader::ROOT : "");
   auto lib = std::make_shared<AssetLibrary>(std::move(source), std::move(pack), classes);
   for (const auto& [name, s] : lib->pack_.symbols) lib->loadFiles(s);
+  // A sound that would not play is a fault of the pack, reported now rather than heard as silence.
+  for (const auto& [name, snd] : lib->pack_.sounds) {
+    auto bytes = lib->source_->read(snd.src);
+    if (!bytes) throw AssetError(snd.pos.file, snd.pos.line, "cannot read file \"" + lib->source_->displayName(snd.src) + "\"");
+    auto data = reinterpret_cast<const std::uint8_t*>(bytes->data());
+    if (!SoundFormat::probe(std::span<const std::uint8_t>(data, bytes->size())))
+      throw AssetError(snd.pos.file, snd.pos.line,
+                       "\"" + lib->source_->displayName(snd.src) + "\" is not a WAV, OGG or MP3 sound");
+  }
   if (lib->pack_.root) lib->loadFiles(lib->pack_.root->symbol);
   // Timelines capture the library weakly, so they are built once it is shared.
   for (const auto& [name, s] : lib->pack_.symbols) lib->buildTimeline(s);
