@@ -8,6 +8,7 @@
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Tweenr.hpp"
+#include "plox/system/util/SpriteUtil.hpp"
 #include "runtime/display/Stage.hpp"
 
 namespace plox {
@@ -131,7 +132,7 @@ void Cursor::update() {
       const runtime::Point offset = state().offset;
       drag->setX(drag->x() + (parent->mouseX() + offset.x - drag->x()) / divisor());
       drag->setY(drag->y() + (parent->mouseY() + offset.y - drag->y()) / divisor());
-      if (auto frame = constrainArea.lock()) constrain(*drag, *frame);
+      if (auto frame = constrainArea.lock()) SpriteUtil::constrainOverflow(drag, frame);
       if (onUpdate) {
         auto callback = onUpdate;  // it may replace itself
         callback();
@@ -243,28 +244,6 @@ void Cursor::stopDrag() {
 std::shared_ptr<runtime::DisplayObject> Cursor::dragTarget() { return state().drag.lock(); }
 
 runtime::Point Cursor::dragOffset() { return state().offset; }
-
-void Cursor::constrain(runtime::DisplayObject& object, const runtime::DisplayObject& frame) {
-  // The content's logical size: its "area" child when it has one, times its scale.
-  double w = object.width();
-  double h = object.height();
-  if (auto* c = dynamic_cast<runtime::DisplayObjectContainer*>(&object)) {
-    if (auto a = c->getChildByName("area")) {
-      w = a->width();
-      h = a->height();
-    }
-  }
-  w *= object.scaleX();
-  h *= object.scaleY();
-  const double fw = frame.width();
-  const double fh = frame.height();
-  double nx = std::max(object.x(), frame.x() + fw - w);
-  if (w > fw) nx = std::min(nx, frame.x());
-  double ny = std::max(object.y(), frame.y() + fh - h);
-  if (h > fh) ny = std::min(ny, frame.y());
-  object.setX(nx);
-  object.setY(ny);
-}
 
 // ---- queries ----
 

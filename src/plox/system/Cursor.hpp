@@ -115,7 +115,6 @@ class Cursor {
   static void onDoubleClick(runtime::Event& e);
   static void setSystemPointer(bool visible);
   static runtime::Point rootPointer();
-  static void constrain(runtime::DisplayObject& object, const runtime::DisplayObject& frame);
 };
 
 }  // namespace plox
