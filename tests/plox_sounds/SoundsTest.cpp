@@ -197,6 +197,12 @@ TEST_F(SoundsTest, ALoopCounts999999RepeatsAndClearsOnFinish) {
   for (int i = 0; i < 20; ++i) tick(1000);
   EXPECT_TRUE(s->isPlaying());
   EXPECT_DOUBLE_EQ(s->position(), 0);  // 20 s into 2 s repeats
+  // Not endless: the last of the 999999 repeats ends.
+  tick(2000.0 * 999999 - 20000 - 1);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_DOUBLE_EQ(s->position(), 1999);
+  tick(1);
+  EXPECT_FALSE(s->isPlaying());
   EXPECT_FALSE(called);
 }
 
