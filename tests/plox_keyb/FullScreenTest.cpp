@@ -1,11 +1,10 @@
-#include "plox/system/FullScreen.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "plox/Plox.hpp"
+#include "plox/system/FullScreen.hpp"
 #include "runtime/display/Stage.hpp"
 
 using plox::FullScreen;

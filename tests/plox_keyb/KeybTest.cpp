@@ -1,5 +1,3 @@
-#include "plox/system/Keyb.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "plox/Plox.hpp"
+#include "plox/system/Keyb.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -43,16 +42,54 @@ class KeybTest : public ::testing::Test {
 
 TEST_F(KeybTest, KeyNamesHaveTheirFixedCodes) {
   const std::vector<std::pair<std::string, unsigned>> table = {
-      {"A", 65},           {"M", 77},           {"Z", 90},           {"NUMBER_0", 48},     {"NUMBER_9", 57},
-      {"NUMPAD_0", 96},    {"NUMPAD_9", 105},   {"F1", 112},         {"F12", 123},         {"F15", 126},
-      {"ALTERNATE", 18},   {"BACKQUOTE", 192},  {"BACKSLASH", 220},  {"BACKSPACE", 8},     {"CAPS_LOCK", 20},
-      {"COMMA", 188},      {"COMMAND", 19},     {"CONTROL", 17},     {"DELETE", 46},       {"DOWN", 40},
-      {"END", 35},         {"ENTER", 13},       {"EQUAL", 187},      {"ESCAPE", 27},       {"HOME", 36},
-      {"INSERT", 45},      {"LEFT", 37},        {"LEFTBRACKET", 219}, {"MINUS", 189},      {"NUMPAD", 21},
-      {"NUMPAD_ADD", 107}, {"NUMPAD_DECIMAL", 110}, {"NUMPAD_DIVIDE", 111}, {"NUMPAD_ENTER", 108},
-      {"NUMPAD_MULTIPLY", 106}, {"NUMPAD_SUBTRACT", 109}, {"PAGE_DOWN", 34}, {"PAGE_UP", 33},
-      {"PERIOD", 190},     {"QUOTE", 222},      {"RIGHT", 39},       {"RIGHTBRACKET", 221}, {"SEMICOLON", 186},
-      {"SHIFT", 16},       {"SLASH", 191},      {"SPACE", 32},       {"TAB", 9},           {"UP", 38},
+      {"A", 65},
+      {"M", 77},
+      {"Z", 90},
+      {"NUMBER_0", 48},
+      {"NUMBER_9", 57},
+      {"NUMPAD_0", 96},
+      {"NUMPAD_9", 105},
+      {"F1", 112},
+      {"F12", 123},
+      {"F15", 126},
+      {"ALTERNATE", 18},
+      {"BACKQUOTE", 192},
+      {"BACKSLASH", 220},
+      {"BACKSPACE", 8},
+      {"CAPS_LOCK", 20},
+      {"COMMA", 188},
+      {"COMMAND", 19},
+      {"CONTROL", 17},
+      {"DELETE", 46},
+      {"DOWN", 40},
+      {"END", 35},
+      {"ENTER", 13},
+      {"EQUAL", 187},
+      {"ESCAPE", 27},
+      {"HOME", 36},
+      {"INSERT", 45},
+      {"LEFT", 37},
+      {"LEFTBRACKET", 219},
+      {"MINUS", 189},
+      {"NUMPAD", 21},
+      {"NUMPAD_ADD", 107},
+      {"NUMPAD_DECIMAL", 110},
+      {"NUMPAD_DIVIDE", 111},
+      {"NUMPAD_ENTER", 108},
+      {"NUMPAD_MULTIPLY", 106},
+      {"NUMPAD_SUBTRACT", 109},
+      {"PAGE_DOWN", 34},
+      {"PAGE_UP", 33},
+      {"PERIOD", 190},
+      {"QUOTE", 222},
+      {"RIGHT", 39},
+      {"RIGHTBRACKET", 221},
+      {"SEMICOLON", 186},
+      {"SHIFT", 16},
+      {"SLASH", 191},
+      {"SPACE", 32},
+      {"TAB", 9},
+      {"UP", 38},
   };
   for (const auto& [name, code] : table) {
     EXPECT_EQ(Keyb::codeOf(name), code) << name;
@@ -69,7 +106,8 @@ TEST_F(KeybTest, KeyNamesHaveTheirFixedCodes) {
   EXPECT_EQ(Keyb::SPACE, 32u);
   EXPECT_EQ(Keyb::NUMPAD_ENTER, 108u);
   EXPECT_EQ(Keyb::F15, 126u);
-  for (const char* notAName : {"a", " A", "A ", "F0", "F16", "NUMPAD_10", "NUMBER_", "", "Space", "ESC"}) {
+  for (const char* notAName :
+       {"a", " A", "A ", "F0", "F16", "NUMPAD_10", "NUMBER_", "", "Space", "ESC"}) {
     EXPECT_FALSE(Keyb::codeOf(notAName).has_value()) << '"' << notAName << '"';
   }
 }
@@ -180,8 +218,14 @@ TEST_F(KeybTest, RegistriesMayChangeWhileTheyRun) {
   // Each removes the other: whichever runs first, the other is not called in that walk.
   int calls = 0;
   Keyb::Function a, b;
-  a = [&] { ++calls; Keyb::remove(b); };
-  b = [&] { ++calls; Keyb::remove(a); };
+  a = [&] {
+    ++calls;
+    Keyb::remove(b);
+  };
+  b = [&] {
+    ++calls;
+    Keyb::remove(a);
+  };
   Keyb::addKeyDown(a);
   Keyb::addKeyDown(b);
   Keyb::addKeyCode(Keyb::X, [this](const Args&) {

@@ -1,5 +1,3 @@
-#include "plox/system/Quality.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,10 +9,11 @@
 #include "plox/system/FullScreen.hpp"
 #include "plox/system/Keyb.hpp"
 #include "plox/system/Motor.hpp"
+#include "plox/system/Quality.hpp"
 #include "plox/system/Sounds.hpp"
 #include "runtime/core/Clock.hpp"
-#include "runtime/io/SharedObject.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/io/SharedObject.hpp"
 #include "runtime/sound/SoundMixer.hpp"
 
 using plox::Quality;
@@ -25,7 +24,7 @@ TEST(QualityTest, PresetsSetTheStagesRenderQuality) {
   auto stage = std::make_shared<runtime::Stage>(800, 1024);
   plox::Plox::stage = stage;
   const std::vector<std::pair<void (*)(), std::string>> presets = {
-      {&Quality::low, "low"},   {&Quality::high, "high"},    {&Quality::game, "low"},
+      {&Quality::low, "low"},     {&Quality::high, "high"},     {&Quality::game, "low"},
       {&Quality::render, "high"}, {&Quality::medium, "medium"}, {&Quality::low, "low"},
   };
   for (const auto& [preset, quality] : presets) {
@@ -41,7 +40,8 @@ TEST(QualityTest, PresetsSetTheStagesRenderQuality) {
 
 // Start-up reaches the full-screen, keyboard, sound and quality services.
 TEST(StartUpTest, TheRootStartsTheseServices) {
-  runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) + "/tests/plox_keyb/plox-store");
+  runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) +
+                                             "/tests/plox_keyb/plox-store");
   runtime::SharedObject::resetForTests();
   auto previousClock = runtime::setProgramClock(std::make_shared<runtime::ManualClock>());
   plox::Motor::reset();
@@ -67,7 +67,8 @@ TEST(StartUpTest, TheRootStartsTheseServices) {
   ASSERT_NE(plox::Sounds::music, nullptr);
   plox::Sounds::off();
   plox::Motor::tick();
-  EXPECT_DOUBLE_EQ(runtime::SoundMixer::soundTransform().volume, 0) << "the mixer step runs in the loop";
+  EXPECT_DOUBLE_EQ(runtime::SoundMixer::soundTransform().volume, 0)
+      << "the mixer step runs in the loop";
 
   plox::Keyb::reset();
   plox::FullScreen::reset();

@@ -1,8 +1,7 @@
-#include "plox/system/Music.hpp"
-
 #include <gtest/gtest.h>
 
 #include "SoundsFixture.hpp"
+#include "plox/system/Music.hpp"
 
 using plox::Music;
 using plox::Sounds;

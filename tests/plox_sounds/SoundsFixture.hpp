@@ -22,7 +22,9 @@
 namespace plox_test {
 
 // Silence of the given length: 1 kHz, mono, 8 bits, so long sounds stay small.
-inline std::vector<std::uint8_t> silence(int ms) { return testing_support::makeWav({1000, 1, 8, ms}); }
+inline std::vector<std::uint8_t> silence(int ms) {
+  return testing_support::makeWav({1000, 1, 8, ms});
+}
 
 class SoundsFixture : public ::testing::Test {
  protected:

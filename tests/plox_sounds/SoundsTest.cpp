@@ -1,5 +1,3 @@
-#include "plox/system/Sounds.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "SoundsFixture.hpp"
+#include "plox/system/Sounds.hpp"
 #include "plox/system/SoundsGroup.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
@@ -82,7 +81,8 @@ TEST_F(SoundsTest, ChannelVolumeIsTheSoundsTimesItsGroupsFromTheNextTick) {
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.group << " " << c.soundVolume << " x " << c.groupVolume);
     Sounds::fx->volume = Sounds::music->volume = 1;
-    auto s = std::string(c.group) == "fx" ? Sounds::start("Sound_Press") : Sounds::loop("Music_GUI");
+    auto s =
+        std::string(c.group) == "fx" ? Sounds::start("Sound_Press") : Sounds::loop("Music_GUI");
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->channel(), nullptr);
     EXPECT_DOUBLE_EQ(s->channel()->soundTransform().volume, 0) << "silent until the first tick";
@@ -147,7 +147,9 @@ TEST_F(SoundsTest, StartOfAPlayingSoundRestartsIt) {
 TEST_F(SoundsTest, TheEndOfAPlayStopsTheSoundThenCallsOnFinish) {
   std::vector<std::string> log;
   Sounds::Ptr s;
-  s = Sounds::start("Sound_Press", [&] { log.push_back(s->isPlaying() ? "finish while playing" : "finish idle"); });
+  s = Sounds::start("Sound_Press", [&] {
+    log.push_back(s->isPlaying() ? "finish while playing" : "finish idle");
+  });
   tick(500);
   EXPECT_DOUBLE_EQ(s->percent(), 50);
   tick(499);
@@ -367,7 +369,8 @@ class SoundsAddressTest : public SoundsTest {
   }
   static void write(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::path root_, assets_;
 };

@@ -33,7 +33,8 @@ void FullScreen::init() {
   State& s = state();
   s.stage = Plox::stage;
   if (!s.stage) return;
-  s.listener = s.stage->addEventListener(runtime::FullScreenEvent::FULL_SCREEN, &FullScreen::onChange);
+  s.listener =
+      s.stage->addEventListener(runtime::FullScreenEvent::FULL_SCREEN, &FullScreen::onChange);
 }
 
 void FullScreen::onChange(runtime::Event&) { state().listeners.call(status()); }

@@ -45,7 +45,8 @@ std::uint32_t wholeMs(double ms) {
 bool isAssetFile(const std::string& name) {
   namespace fs = std::filesystem;
   std::string_view rel = std::string_view(name).substr(0, name.find('?'));
-  if (rel.empty() || rel.front() == '/' || rel.front() == '\\' || rel.find('\0') != std::string_view::npos) {
+  if (rel.empty() || rel.front() == '/' || rel.front() == '\\' ||
+      rel.find('\0') != std::string_view::npos) {
     return false;
   }
   fs::path relative{std::string(rel)};
@@ -127,7 +128,8 @@ Sounds::Ptr Sounds::fromBytes(const std::string& name, std::vector<std::uint8_t>
 
 bool Sounds::exists(const std::string& name) { return registry().count(name) != 0; }
 
-Sounds::Ptr Sounds::start(const std::string& name, Callback onFinish, const std::optional<std::string>& library) {
+Sounds::Ptr Sounds::start(const std::string& name, Callback onFinish,
+                          const std::optional<std::string>& library) {
   if (fx && fx->volume == 0) return nullptr;
   Ptr sound = getSound(name, library);
   if (mutedFlag) return sound;
@@ -229,9 +231,10 @@ Sounds::Ptr Sounds::play() {
   }
   std::weak_ptr<Sounds> weak = weak_from_this();
   const runtime::SoundChannel* current = channel_.get();
-  channelListener_ = channel_->addEventListener(runtime::Event::SOUND_COMPLETE, [weak, current](runtime::Event&) {
-    if (auto s = weak.lock()) s->onChannelEnd(current);
-  });
+  channelListener_ =
+      channel_->addEventListener(runtime::Event::SOUND_COMPLETE, [weak, current](runtime::Event&) {
+        if (auto s = weak.lock()) s->onChannelEnd(current);
+      });
   Motor::add(Motor::Step::member(shared_from_this(), &Sounds::update));
   return shared_from_this();
 }

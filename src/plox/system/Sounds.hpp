@@ -62,7 +62,8 @@ class Sounds : public std::enable_shared_from_this<Sounds> {
   // Stops every sound made so far.
   static void stopAll();
   // The object of that name, made on first use.
-  static Ptr getSound(const std::string& name, const std::optional<std::string>& library = std::nullopt);
+  static Ptr getSound(const std::string& name,
+                      const std::optional<std::string>& library = std::nullopt);
   // An object decoded from compressed bytes (WAV, OGG, MP3), registered under `name` (a file
   // name) and in "fx". An earlier object of that name is stopped and replaced.
   static Ptr fromBytes(const std::string& name, std::vector<std::uint8_t> bytes);

@@ -2,8 +2,8 @@
 // A volume group of sounds ("fx", "music"): a name, a volume applied on top of each member's own
 // volume, and its members. A sound belongs to at most one group; groups live for the whole run
 // in a class-wide registry by name.
-#include <memory>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
