@@ -175,6 +175,23 @@ TEST_F(SampleLibrary, RootHoldsTheScreensAndTheConfiguration) {
   EXPECT_NE(config->text().find("<title>Vantrel</title>"), std::string::npos);
 }
 
+TEST(AssetLibrary, ASymbolNamedRootIsNotTheRoot) {
+  auto src = std::make_shared<AssetMemory>();
+  src->add("library.xml", "<library><symbol name=\"root\"><frame/><frame/><frame/></symbol></library>");
+  src->add("root.xml", "<root width=\"10\" height=\"20\" frameRate=\"30\" background=\"#000000\"><frame>"
+                       "<place name=\"inner\" symbol=\"root\"/></frame></root>");
+  auto lib = AssetLibrary::open(src, nullptr);
+  auto root = lib->createRoot();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->totalFrames(), 1);
+  auto inner = std::dynamic_pointer_cast<MovieClip>(root->getChildByName("inner"));
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(inner->totalFrames(), 3);
+  EXPECT_EQ(lib->createInstance("root")->totalFrames(), 3);
+  EXPECT_EQ(root->clone()->totalFrames(), 1);
+  EXPECT_NE(lib->rootTimeline(), lib->timeline("root"));
+}
+
 TEST_F(SampleLibrary, SymbolsAndSoundsByName) {
   ClassRegistry reg;
   reg.addDefault<Tagged>("Star");  // an existing class keeps its name

@@ -105,7 +105,7 @@ int run(int argc, char** argv) {
   // The clip shown keeps still on the frame asked for: its own frame actions are left out (a
   // "gotoAndPlay" on the last frame would otherwise show another frame).
   auto make = [&]() -> runtime::MovieClipPtr {
-    auto tl = lib->timeline(root ? "root" : symbol);
+    auto tl = root ? lib->rootTimeline() : lib->timeline(symbol);
     if (!tl) return nullptr;
     auto still = std::make_shared<runtime::Timeline>(*tl);
     for (auto& f : still->frames) f.actions.clear();

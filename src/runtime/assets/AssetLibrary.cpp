@@ -97,8 +97,8 @@ std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSour
   }
   if (lib->pack_.root) lib->loadFiles(lib->pack_.root->symbol);
   // Timelines capture the library weakly, so they are built once it is shared.
-  for (const auto& [name, s] : lib->pack_.symbols) lib->buildTimeline(s);
-  if (lib->pack_.root) lib->buildTimeline(lib->pack_.root->symbol);
+  for (const auto& [name, s] : lib->pack_.symbols) lib->timelines_[name] = lib->buildTimeline(s);
+  if (lib->pack_.root) lib->rootTimeline_ = lib->buildTimeline(lib->pack_.root->symbol);
   return lib;
 }
 
@@ -205,7 +205,7 @@ FramePlacement AssetLibrary::placement(const AssetChild& c, int id) const {
   return p;
 }
 
-void AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
+TimelinePtr AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
   auto tl = std::make_shared<Timeline>();
   tl->frames.resize(static_cast<std::size_t>(symbol.frameCount));
   int id = 0;
@@ -232,7 +232,7 @@ void AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
       }
     }
   }
-  timelines_[symbol.name] = std::move(tl);
+  return tl;
 }
 
 TimelinePtr AssetLibrary::timeline(const std::string& name) const {
@@ -240,7 +240,7 @@ TimelinePtr AssetLibrary::timeline(const std::string& name) const {
   return it == timelines_.end() ? nullptr : it->second;
 }
 
-MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol) const {
+MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol, TimelinePtr timeline, bool isRoot) const {
   MovieClipPtr clip;
   if (!symbol.className.empty() && classes_ && classes_->has(symbol.className)) {
     ObjectPtr obj = classes_->create(symbol.className);
@@ -252,22 +252,23 @@ MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol) const {
   if (!clip) clip = std::make_shared<MovieClip>();
   std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
   std::string name = symbol.name;
-  clip->setSymbol(name, [weak, name]() -> MovieClipPtr {
+  clip->setSymbol(name, [weak, name, isRoot]() -> MovieClipPtr {
     auto lib = weak.lock();
-    return lib ? lib->createInstance(name) : nullptr;
+    if (!lib) return nullptr;
+    return isRoot ? lib->createRoot() : lib->createInstance(name);
   });
-  clip->setTimeline(timeline(symbol.name));
+  clip->setTimeline(std::move(timeline));
   return clip;
 }
 
 MovieClipPtr AssetLibrary::createInstance(const std::string& name) const {
   const AssetSymbol* s = pack_.symbol(name);
-  return s ? makeClip(*s) : nullptr;
+  return s ? makeClip(*s, timeline(name), false) : nullptr;
 }
 
 MovieClipPtr AssetLibrary::createRoot() const {
   if (!pack_.root) return nullptr;
-  auto clip = makeClip(pack_.root->symbol);
+  auto clip = makeClip(pack_.root->symbol, rootTimeline_, true);
   clip->setName("root");
   return clip;
 }

@@ -40,8 +40,10 @@ class AssetLibrary : public Object {
   MovieClipPtr createInstance(const std::string& name) const;
   // A new instance of the root (named "root"); nullptr without a root document.
   MovieClipPtr createRoot() const;
-  // The shared timeline of a symbol ("root" for the root), or nullptr.
+  // The shared timeline of a library symbol, or nullptr.
   TimelinePtr timeline(const std::string& name) const;
+  // The root's timeline (nullptr without a root), for a document class that binds it itself.
+  const TimelinePtr& rootTimeline() const { return rootTimeline_; }
 
   // A sound symbol's file (relative to the asset folder) and its bytes.
   std::optional<std::string> soundFile(const std::string& name) const;
@@ -63,9 +65,9 @@ class AssetLibrary : public Object {
 
  private:
   void loadFiles(const AssetSymbol& symbol);
-  void buildTimeline(const AssetSymbol& symbol);
+  TimelinePtr buildTimeline(const AssetSymbol& symbol);
   FramePlacement placement(const AssetChild& child, int id) const;
-  MovieClipPtr makeClip(const AssetSymbol& symbol) const;
+  MovieClipPtr makeClip(const AssetSymbol& symbol, TimelinePtr timeline, bool isRoot) const;
 
   std::shared_ptr<const AssetSource> source_;
   AssetPack pack_;
@@ -73,6 +75,7 @@ class AssetLibrary : public Object {
   std::map<std::string, std::shared_ptr<const ArtSource>> art_;
   std::map<std::string, std::shared_ptr<BitmapData>> bitmaps_;
   std::map<std::string, TimelinePtr> timelines_;
+  TimelinePtr rootTimeline_;  // apart: a library symbol may be called "root" too
 };
 
 using AssetLibraryPtr = std::shared_ptr<AssetLibrary>;
