@@ -153,9 +153,13 @@ void SpriteUtil::fillFields(const ContainerPtr& container, const Value& record, 
     std::size_t n = 0;
     for (const auto& child : Depth::getClips(container)) child->setVisible(!record[n++].isUndefined());
   }
-  for (const std::string& key : record.keys()) {
+  // List entries first (keyed by their position), then the named members.
+  const std::vector<std::string> keys = record.keys();
+  const std::size_t listed = record.length();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::string& key = keys[i];
     if (!container->getChildByName(key)) continue;
-    const Value value = record[key];
+    const Value value = i < listed ? record[i] : record[key];
     for (const auto& clip : Depth::getClips(container, std::string_view(key))) fillField(clip, value, autoSize, mouseOff);
   }
 }
