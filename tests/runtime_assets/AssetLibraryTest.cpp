@@ -205,6 +205,17 @@ TEST_F(SampleLibrary, SymbolsAndSoundsByName) {
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->substr(0, 4), "RIFF");
   EXPECT_FALSE(lib->soundFile("Orbit"));
+  // The class name of a symbol makes the class's clip with its timeline, not a bare object;
+  // the registry no longer hands out the bare class, the library keeps building with it.
+  reg.addDefault<Tagged>("SampleButton");
+  lib->registerSymbols(reg);
+  lib->registerSymbols(reg);  // again: nothing changes
+  auto byClass = std::dynamic_pointer_cast<Tagged>(reg.create("SampleButton"));
+  ASSERT_TRUE(byClass);
+  EXPECT_EQ(byClass->totalFrames(), 2);
+  EXPECT_TRUE(byClass->getChildByName("label"));
+  EXPECT_FALSE(reg.getClass("SampleButton"));
+  EXPECT_TRUE(reg.getClass("Star"));
   // The classes hold the library weakly: once it is gone they make nothing.
   lib.reset();
   EXPECT_EQ(reg.create("Orbit"), nullptr);

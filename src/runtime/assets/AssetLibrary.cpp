@@ -242,8 +242,14 @@ TimelinePtr AssetLibrary::timeline(const std::string& name) const {
 
 MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol, TimelinePtr timeline, bool isRoot) const {
   MovieClipPtr clip;
-  if (!symbol.className.empty() && classes_ && classes_->has(symbol.className)) {
-    ObjectPtr obj = classes_->create(symbol.className);
+  ClassRegistry::Constructor make;
+  if (!symbol.className.empty()) {
+    auto own = symbolClasses_.find(symbol.className);
+    if (own != symbolClasses_.end()) make = own->second;
+    else if (classes_) make = classes_->getClass(symbol.className);  // never a symbol's own entry
+  }
+  if (make) {
+    ObjectPtr obj = make(Value());
     clip = std::dynamic_pointer_cast<MovieClip>(obj);
     if (!clip)
       trace("[AssetLibrary] class " + symbol.className + " of symbol " + symbol.name +
@@ -296,15 +302,22 @@ void AssetLibrary::registerSounds() const {
   }
 }
 
-void AssetLibrary::registerSymbols(ClassRegistry& registry) const {
+void AssetLibrary::registerSymbols(ClassRegistry& registry) {
   std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
-  for (const auto& [name, s] : pack_.symbols) {
-    if (registry.has(name)) continue;
-    std::string n = name;
-    registry.add(n, [weak, n](const Value&) -> ObjectPtr {
+  auto instanceOf = [weak](std::string n) {
+    return [weak, n](const Value&) -> ObjectPtr {
       auto lib = weak.lock();
       return lib ? ObjectPtr(lib->createInstance(n)) : nullptr;
-    });
+    };
+  };
+  for (const auto& [name, s] : pack_.symbols) {
+    if (s.className.empty()) continue;
+    // The class's own constructor builds the instances from now on.
+    if (auto own = registry.getClass(s.className)) symbolClasses_[s.className] = std::move(own);
+  }
+  for (const auto& [name, s] : pack_.symbols) {
+    if (!s.className.empty()) registry.addSymbol(s.className, instanceOf(name));
+    if (!registry.has(name)) registry.addSymbol(name, instanceOf(name));
   }
 }
 

@@ -53,9 +53,12 @@ class AssetLibrary : public Object {
   // others by their bytes), so sounds can be made by library name.
   void registerSounds() const;
 
-  // Registers every symbol by its library name as a class that makes a fresh instance (names
-  // already registered are left alone). The classes hold the library weakly.
-  void registerSymbols(ClassRegistry& registry) const;
+  // Makes symbols constructible by name in `registry`: every symbol's library name (unless a
+  // class already has that name) and the class name of every symbol that has one give a fresh
+  // instance of the symbol, so making "the class" gives the class's clip with its timeline. The
+  // class's own constructor is kept by the library for building instances. Register the classes
+  // before this. The entries hold the library weakly.
+  void registerSymbols(ClassRegistry& registry);
 
   // Loaded content, shared by every instance.
   std::shared_ptr<const ArtSource> art(const AssetChild& child) const;
@@ -76,6 +79,8 @@ class AssetLibrary : public Object {
   std::map<std::string, std::shared_ptr<BitmapData>> bitmaps_;
   std::map<std::string, TimelinePtr> timelines_;
   TimelinePtr rootTimeline_;  // apart: a library symbol may be called "root" too
+  // Constructors of symbol classes, taken over by registerSymbols.
+  std::map<std::string, ClassRegistry::Constructor> symbolClasses_;
 };
 
 using AssetLibraryPtr = std::shared_ptr<AssetLibrary>;
