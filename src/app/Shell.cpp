@@ -442,6 +442,11 @@ void Shell::handleEvent(const SDL_Event& e) {
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
+          // A press can never be released once the window has gone: release it where it was.
+          if (stage_->pointerIsDown()) {
+            SDL_CaptureMouse(SDL_FALSE);
+            stage_->pointerUp(stage_->pointerX(), stage_->pointerY());
+          }
           runtime::NativeApplication::nativeApplication().deactivate();
           break;
         case SDL_WINDOWEVENT_LEAVE:
@@ -453,11 +458,14 @@ void Shell::handleEvent(const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.button != SDL_BUTTON_LEFT) break;
+      // A drag that leaves the window still ends with its release.
+      SDL_CaptureMouse(SDL_TRUE);
       toStage(e.button.x, e.button.y, sx, sy);
       stage_->pointerDown(sx, sy);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.button != SDL_BUTTON_LEFT) break;
+      SDL_CaptureMouse(SDL_FALSE);
       toStage(e.button.x, e.button.y, sx, sy);
       stage_->pointerUp(sx, sy);
       break;
