@@ -347,7 +347,19 @@ void Shell::layout() {
   }
   // Scaled modes show the stage at its authored size.
   stage_->setStageSize(authoredWidth_, authoredHeight_);
-  view_ = showAllView(ow, oh, stage_->stageWidth(), stage_->stageHeight());
+  view_ = scaledView(laidOutMode_, ow, oh, stage_->stageWidth(), stage_->stageHeight());
+}
+
+SDL_Rect Shell::scaledView(const std::string& mode, int outW, int outH, int stageW, int stageH) {
+  if (mode == "exactFit") return {0, 0, outW, outH};  // stretched to the window
+  if (mode == "noBorder") {
+    // Fills the window, cutting off what does not fit.
+    double sw = std::max(1, stageW), sh = std::max(1, stageH);
+    double s = std::max(outW / sw, outH / sh);
+    int vw = std::max(1, int(std::lround(sw * s))), vh = std::max(1, int(std::lround(sh * s)));
+    return {(outW - vw) / 2, (outH - vh) / 2, vw, vh};
+  }
+  return showAllView(outW, outH, stageW, stageH);
 }
 
 SDL_Rect Shell::showAllView(int outW, int outH, int stageW, int stageH) {

@@ -53,6 +53,9 @@ class Shell {
   // Where a stage of stageW x stageH shows in an output of outW x outH pixels, kept in
   // proportion and centred between bars.
   static SDL_Rect showAllView(int outW, int outH, int stageW, int stageH);
+  // The view for a scaled mode: "showAll" (default), "exactFit" (stretched), "noBorder" (filled,
+  // the overflow cut off).
+  static SDL_Rect scaledView(const std::string& mode, int outW, int outH, int stageW, int stageH);
   // A point of the output (pixels) in stage coordinates.
   static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH, double& sx, double& sy);
 

@@ -178,6 +178,11 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
     EXPECT_EQ(v.w, c.want.w) << c.ow << "x" << c.oh;
     EXPECT_EQ(v.h, c.want.h) << c.ow << "x" << c.oh;
   }
+  auto same = [](SDL_Rect a, SDL_Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+  EXPECT_TRUE(same(app::Shell::scaledView("showAll", 1000, 800, 480, 800), {260, 0, 480, 800}));
+  EXPECT_TRUE(same(app::Shell::scaledView("exactFit", 1000, 800, 480, 800), {0, 0, 1000, 800}));
+  // noBorder fills the wide window: the stage is scaled to its width and cut above and below.
+  EXPECT_TRUE(same(app::Shell::scaledView("noBorder", 960, 800, 480, 800), {0, -400, 960, 1600}));
   double sx = 0, sy = 0;
   app::Shell::viewToStage(app::Shell::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480, 800, sx, sy);
   EXPECT_DOUBLE_EQ(sx, 240);
