@@ -197,6 +197,23 @@ TEST_F(UtilsAttachTest, DuplicateBuildsTheSameClassWithoutArguments) {
   // Nothing is known of an object that attach did not build.
   EXPECT_EQ(Utils::duplicate(std::make_shared<runtime::Sprite>()), nullptr);
   EXPECT_EQ(Utils::duplicate(nullptr), nullptr);
+
+  // A clip of no symbol gives a fresh clip on the same frames.
+  auto tl = std::make_shared<runtime::Timeline>();
+  tl->frames.resize(4);
+  auto plain = std::make_shared<runtime::MovieClip>(tl);
+  plain->gotoAndStop(3);
+  auto plainCopy = std::dynamic_pointer_cast<runtime::MovieClip>(Utils::duplicate(plain));
+  ASSERT_NE(plainCopy, nullptr);
+  EXPECT_NE(plainCopy, plain);
+  EXPECT_EQ(plainCopy->totalFrames(), 4);
+  EXPECT_EQ(plainCopy->currentFrame(), 1);
+}
+
+TEST_F(UtilsAttachTest, LibrarySoundsDoNotNameEverySound) {
+  loadLibrary("sounds.xml");
+  ASSERT_NE(Utils::attach("Sound_Click", Value(), nullptr, std::string("sounds.xml")), nullptr);
+  EXPECT_FALSE(Utils::getConstructor(std::make_shared<runtime::Sound>()));
 }
 
 TEST_F(UtilsAttachTest, DuplicateOfARegisteredSymbolKeepsItsClass) {

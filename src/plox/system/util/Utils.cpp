@@ -114,7 +114,8 @@ runtime::ObjectPtr Utils::attach(const Class& cls, const runtime::Value& arg, co
   if (!object) return nullptr;
   auto clip = std::dynamic_pointer_cast<runtime::MovieClip>(object);
   // A symbol's clip names its class itself; other objects are remembered by their type.
-  if (!clip || clip->symbolName().empty()) builtClasses().try_emplace(std::type_index(typeid(*object)), cls);
+  if (cls.byType && (!clip || clip->symbolName().empty()))
+    builtClasses().try_emplace(std::type_index(typeid(*object)), cls);
   if (parent)
     if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(object)) parent->addChild(display);
   return object;
@@ -138,10 +139,17 @@ Utils::Class Utils::getConstructor(const runtime::ObjectPtr& object) {
     return {clip->symbolName(), [weak](const runtime::Value&) -> runtime::ObjectPtr {
               auto c = weak.lock();
               return c ? c->clone() : nullptr;
-            }};
+            }, false};
   }
   auto it = builtClasses().find(std::type_index(typeid(*object)));
   if (it != builtClasses().end()) return it->second;
+  if (clip) {
+    std::weak_ptr<runtime::MovieClip> weak = clip;
+    return {"", [weak](const runtime::Value&) -> runtime::ObjectPtr {
+              auto c = weak.lock();
+              return c ? c->clone() : nullptr;
+            }, false};
+  }
   return {};
 }
 
@@ -159,14 +167,16 @@ Utils::Class Utils::getDefinition(const std::string& url, std::string_view name)
   const std::string symbol(name);
   std::weak_ptr<const runtime::AssetLibrary> weak = lib;
   if (lib->hasSymbol(symbol))
-    return {symbol, [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr { return plainSymbolClip(weak, symbol); }};
+    return {symbol, [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr { return plainSymbolClip(weak, symbol); },
+            false};
   if (lib->soundBytes(symbol))
     return {symbol, [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr {
               auto l = weak.lock();
               std::optional<std::string> bytes = l ? l->soundBytes(symbol) : std::nullopt;
               if (!bytes) return nullptr;
               return runtime::Sound::fromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
-            }};
+            },
+            false};
   return {};
 }
 

@@ -46,6 +46,9 @@ class Utils {
   struct Class {
     std::string name;
     runtime::ClassRegistry::Constructor make;
+    // Whether objects built from it are known by their type afterwards (getConstructor). Not for
+    // a library's symbols and sounds, which build the runtime's own plain types.
+    bool byType = true;
     explicit operator bool() const { return static_cast<bool>(make); }
   };
   using ContainerPtr = runtime::DisplayObjectContainerPtr;
@@ -69,7 +72,8 @@ class Utils {
   // A new object of the object's class, built without arguments (no state copied), on top of
   // the parent when one is given; nullptr when its class is not known.
   static runtime::ObjectPtr duplicate(const runtime::ObjectPtr& object, const ContainerPtr& parent = nullptr);
-  // The class of an object: a clip's library symbol, else the class attach built it from.
+  // The class of an object: a clip's library symbol, else the class attach built it from, else
+  // (for a clip) a fresh clip on the same timeline.
   static Class getConstructor(const runtime::ObjectPtr& object);
   // The class registered under exactly that name; empty when none (never an error).
   static Class asClass(std::string_view qualifiedName);
