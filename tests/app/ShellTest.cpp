@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Event.hpp"
