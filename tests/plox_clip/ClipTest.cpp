@@ -1,5 +1,3 @@
-#include "plox/canvas/Clip.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "TestClips.hpp"
 #include "plox/Plox.hpp"
+#include "plox/canvas/Clip.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Motor.hpp"
 #include "runtime/core/Clock.hpp"

@@ -1,5 +1,3 @@
-#include "plox/system/util/SpriteUtil.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -11,6 +9,7 @@
 #include "plox/system/Motor.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/Random.hpp"
+#include "plox/system/util/SpriteUtil.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/bitmap/BlurFilter.hpp"
 #include "runtime/core/Clock.hpp"
@@ -28,8 +27,8 @@ namespace {
 using ClipPtr = std::shared_ptr<runtime::MovieClip>;
 
 // A named clip child of `parent`, with a text field of the given name inside when asked.
-ClipPtr addClip(const ClipPtr& parent, const std::string& name, int frames = 1, const std::string& field = "textField",
-                const cliptest::Labels& labels = {}) {
+ClipPtr addClip(const ClipPtr& parent, const std::string& name, int frames = 1,
+                const std::string& field = "textField", const cliptest::Labels& labels = {}) {
   auto clip = makeClip(frames, labels);
   clip->setName(name);
   if (!field.empty()) {
@@ -75,16 +74,17 @@ TEST_F(SpriteUtilTest, GoPercentStopsOnTheFrameAndHidesAtTheEnds) {
     bool visible;
   };
   const std::vector<Case> cases = {
-      {50, true, 1, 1, 5, true},    {0, true, 1, 7, 1, false},     {100, true, 1, 1, 10, false},
-      {0, false, 1, 7, 1, true},    {100, false, 1, 1, 10, true},  {150, true, 1, 1, 10, false},
-      {-20, true, 1, 5, 1, false},  {100, false, 5, 1, 2, true},   // a fifth of 9 frames: 2.8, cut
-      {0, false, 5, 10, 8, true},   {50, false, 0, 3, 10, true},   // divisor 0 goes all the way up
+      {50, true, 1, 1, 5, true},   {0, true, 1, 7, 1, false},    {100, true, 1, 1, 10, false},
+      {0, false, 1, 7, 1, true},   {100, false, 1, 1, 10, true}, {150, true, 1, 1, 10, false},
+      {-20, true, 1, 5, 1, false}, {100, false, 5, 1, 2, true},  // a fifth of 9 frames: 2.8, cut
+      {0, false, 5, 10, 8, true},  {50, false, 0, 3, 10, true},  // divisor 0 goes all the way up
   };
   for (const Case& c : cases) {
     auto clip = makeClip(10);
     clip->gotoAndStop(c.from);
     SpriteUtil::goPercent(clip, c.percent, c.hideAtEnds, c.divisor);
-    EXPECT_EQ(clip->currentFrame(), c.frame) << c.percent << "% from " << c.from << " / " << c.divisor;
+    EXPECT_EQ(clip->currentFrame(), c.frame)
+        << c.percent << "% from " << c.from << " / " << c.divisor;
     EXPECT_EQ(clip->visible(), c.visible) << c.percent << "%";
     EXPECT_FALSE(clip->isPlaying());
   }
@@ -192,7 +192,8 @@ TEST_F(SpriteUtilTest, FillFieldTextsAreHtmlWithLinksAndATrailingSpace) {
   auto clip = addClip(parent, "field");
   SpriteUtil::fillField(clip, Value("see www.example.com now"));
   const std::string text = html(clip);
-  EXPECT_THAT(text, HasSubstr("<a href='http://www.example.com' target='_blank' >www.example.com</a>"));
+  EXPECT_THAT(text,
+              HasSubstr("<a href='http://www.example.com' target='_blank' >www.example.com</a>"));
   EXPECT_THAT(text, EndsWith("now "));
 }
 
@@ -207,7 +208,8 @@ TEST_F(SpriteUtilTest, FillFieldSetsAutoSizeAndMouseOnlyForTheGrowingField) {
 
   auto fixed = addClip(parent, "fixed", 1, "textField_norezise");
   SpriteUtil::fillField(fixed, Value("y www.example.net"), std::string("left"), true);
-  auto ftf = std::dynamic_pointer_cast<runtime::TextField>(fixed->getChildByName("textField_norezise"));
+  auto ftf =
+      std::dynamic_pointer_cast<runtime::TextField>(fixed->getChildByName("textField_norezise"));
   EXPECT_THAT(ftf->htmlText(), HasSubstr("href='http://www.example.net'"));
   EXPECT_THAT(ftf->htmlText(), EndsWith(" "));
   EXPECT_EQ(ftf->autoSize(), runtime::TextFieldAutoSize::NONE);
@@ -269,7 +271,9 @@ TEST_F(SpriteUtilTest, ScanTextPutsTextsUnchangedAndSwitchesMouseOff) {
   auto upper = addClip(screen, "Title_Text");
   auto empty = addClip(screen, "empty_text");
   auto plain = addClip(screen, "plain");
-  SpriteUtil::scan_text(screen, Value::record({{"title", "Hello www.example.com"}, {"Title_Text", "Up"}, {"empty", ""}}));
+  SpriteUtil::scan_text(
+      screen,
+      Value::record({{"title", "Hello www.example.com"}, {"Title_Text", "Up"}, {"empty", ""}}));
   EXPECT_EQ(html(title), "Hello www.example.com");
   EXPECT_EQ(html(upper), "Up");  // its key is its whole name
   EXPECT_EQ(html(empty), "");

@@ -1,5 +1,3 @@
-#include "plox/gui/TimelineClip.hpp"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "TestClips.hpp"
+#include "plox/gui/TimelineClip.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/util/Random.hpp"
 #include "runtime/core/Clock.hpp"
@@ -84,7 +83,7 @@ TEST_F(TimelineClipTest, CountedPlaysCallBackOnceOnTheTickAfterTheLastFrame) {
   // Segment "s" is frames 3..5 of a 7-frame clip.
   const std::vector<Case> cases = {
       {1, {4, 5}},
-      {0, {4, 5}},  // a count of 0 acts like 1
+      {0, {4, 5}},        // a count of 0 acts like 1
       {2, {4, 5, 4, 5}},  // the second pass starts at index 1
       {3, {4, 5, 4, 5, 4, 5}},
   };

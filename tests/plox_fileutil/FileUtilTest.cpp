@@ -1,5 +1,3 @@
-#include "plox/system/util/FileUtil.hpp"
-
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
@@ -7,11 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "../runtime_sound/WavWriter.hpp"
+#include "plox/system/util/FileUtil.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/FileDialog.hpp"
 #include "runtime/sound/Sound.hpp"
-#include "../runtime_sound/WavWriter.hpp"
 
 using plox::FileUtil;
 using runtime::Value;
@@ -114,7 +113,8 @@ TEST_F(FileUtilTest, AudioFilterReportsASound) {
 }
 
 TEST_F(FileUtilTest, OtherFiltersReportACopyOfTheBytes) {
-  for (const runtime::FileFilter* filter : {&FileUtil::FILTER_ALL, &FileUtil::FILTER_VIDEO, &FileUtil::FILTER_FLV}) {
+  for (const runtime::FileFilter* filter :
+       {&FileUtil::FILTER_ALL, &FileUtil::FILTER_VIDEO, &FileUtil::FILTER_FLV}) {
     reports.clear();
     const std::vector<std::uint8_t> bytes = {'<', 'a', '/', '>', 0, 0xFF};
     offer("x.xml", bytes);

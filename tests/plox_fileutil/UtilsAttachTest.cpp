@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../runtime_sound/WavWriter.hpp"
 #include "plox/Plox.hpp"
 #include "plox/system/util/Utils.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
@@ -16,7 +17,6 @@
 #include "runtime/display/Sprite.hpp"
 #include "runtime/io/Browser.hpp"
 #include "runtime/sound/Sound.hpp"
-#include "../runtime_sound/WavWriter.hpp"
 
 using plox::Utils;
 using runtime::ClassRegistry;
@@ -46,16 +46,20 @@ class UtilsAttachTest : public ::testing::Test {
     auto& r = ClassRegistry::global();
     r.add("project.Hero", [](const Value& a) { return std::make_shared<Hero>(a); });
     r.add("Villain", [](const Value&) { return std::make_shared<Villain>(); });
-    r.add("project.Villain", [](const Value&) -> runtime::ObjectPtr { return std::make_shared<Hero>(Value("wrong")); });
-    r.addDefault<Trap>("project.Trap");
-    previousLookup_ = Utils::setLibraryLookup([this](const std::string& url) -> std::shared_ptr<const runtime::AssetLibrary> {
-      asked.push_back(url);
-      return url == libraryURL ? library : nullptr;
+    r.add("project.Villain", [](const Value&) -> runtime::ObjectPtr {
+      return std::make_shared<Hero>(Value("wrong"));
     });
+    r.addDefault<Trap>("project.Trap");
+    previousLookup_ = Utils::setLibraryLookup(
+        [this](const std::string& url) -> std::shared_ptr<const runtime::AssetLibrary> {
+          asked.push_back(url);
+          return url == libraryURL ? library : nullptr;
+        });
   }
   void TearDown() override {
     auto& r = ClassRegistry::global();
-    for (const char* n : {"project.Hero", "Villain", "project.Villain", "project.Trap", "Crate"}) r.remove(n);
+    for (const char* n : {"project.Hero", "Villain", "project.Villain", "project.Trap", "Crate"})
+      r.remove(n);
     Utils::setLibraryLookup(previousLookup_);
     plox::Plox::externalAssets.reset();
     Utils::setSWFFolder("");
@@ -108,9 +112,14 @@ TEST_F(UtilsAttachTest, BuildsWithTheArgumentOnlyWhenItCountsAsTrue) {
     Value arg;
     bool passed;
   };
-  for (const Case& c : std::vector<Case>{{Value(7), true}, {Value("x"), true}, {Value::node(), true},
-                                         {Value(0), false}, {Value(""), false}, {Value(false), false},
-                                         {Value::null(), false}, {Value(), false}}) {
+  for (const Case& c : std::vector<Case>{{Value(7), true},
+                                         {Value("x"), true},
+                                         {Value::node(), true},
+                                         {Value(0), false},
+                                         {Value(""), false},
+                                         {Value(false), false},
+                                         {Value::null(), false},
+                                         {Value(), false}}) {
     auto hero = Utils::attachAs<Hero>("Hero", c.arg);
     ASSERT_NE(hero, nullptr);
     if (c.passed) {
@@ -179,7 +188,8 @@ TEST_F(UtilsAttachTest, WithoutALibraryAddressTheExternalAssetsAreAsked) {
 
 TEST_F(UtilsAttachTest, SoundsOfAFetchedLibrary) {
   loadLibrary("sounds.xml");
-  auto sound = std::dynamic_pointer_cast<runtime::Sound>(Utils::attach("Sound_Click", Value(), nullptr, std::string("sounds.xml")));
+  auto sound = std::dynamic_pointer_cast<runtime::Sound>(
+      Utils::attach("Sound_Click", Value(), nullptr, std::string("sounds.xml")));
   ASSERT_NE(sound, nullptr);
   EXPECT_GT(sound->length(), 0);
 }
@@ -218,7 +228,9 @@ TEST_F(UtilsAttachTest, LibrarySoundsDoNotNameEverySound) {
 
 TEST_F(UtilsAttachTest, DuplicateOfARegisteredSymbolKeepsItsClass) {
   auto source = std::make_shared<runtime::AssetMemory>();
-  source->add("library.xml", R"(<library><symbol name="Crate" class="project.Trap"><frame/><frame/></symbol></library>)");
+  source->add(
+      "library.xml",
+      R"(<library><symbol name="Crate" class="project.Trap"><frame/><frame/></symbol></library>)");
   auto own = runtime::AssetLibrary::open(source, &ClassRegistry::global(), false);
   own->registerSymbols(ClassRegistry::global());  // the program's own library
   auto crate = Utils::attach("Crate");
@@ -259,7 +271,8 @@ TEST(UtilsAddSWFURLFolder, LocalPathsStayInsideTheProgramsFolder) {
 
 TEST(UtilsValues, SmallHelpers) {
   EXPECT_TRUE(Utils::toBoolean(Value("true")));
-  for (const Value& v : {Value(true), Value(1), Value("True"), Value()}) EXPECT_FALSE(Utils::toBoolean(v));
+  for (const Value& v : {Value(true), Value(1), Value("True"), Value()})
+    EXPECT_FALSE(Utils::toBoolean(v));
   EXPECT_TRUE(Utils::orValue(Value(), Value(3)) == Value(3));
   EXPECT_TRUE(Utils::orValue(Value::null(), Value(3)) == Value(3));
   for (const Value& v : {Value(false), Value(0), Value("")}) {

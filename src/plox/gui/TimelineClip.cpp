@@ -42,13 +42,14 @@ void TimelineClip::gotoLabel(const std::string& name, std::int32_t count, Reach 
   playFrom(0, name, count, std::move(callback));
 }
 
-void TimelineClip::playFrom(double index, const std::optional<std::string>& name, std::int32_t count,
-                            Reach callback) {
+void TimelineClip::playFrom(double index, const std::optional<std::string>& name,
+                            std::int32_t count, Reach callback) {
   const double previous = frame;
   onReach = std::move(callback);
   loops = count;
   chooseSegment(name);
-  if (!label && debugMode) runtime::trace((name ? *name : std::string("null")) + " LABEL NOT FOUND");
+  if (!label && debugMode)
+    runtime::trace((name ? *name : std::string("null")) + " LABEL NOT FOUND");
   setIndex(index, previous);
   showFrame();
   play();

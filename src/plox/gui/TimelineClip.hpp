@@ -44,8 +44,8 @@ class TimelineClip : public Clip {
   void gotoLabel(const std::string& name, std::int32_t loops = -1, Reach onReach = nullptr);
   // Makes the label's segment current (the whole timeline when the clip has no such label),
   // shows the frame at `index` (-1: a random index other than the one held) and plays.
-  void playFrom(double index, const std::optional<std::string>& name = std::nullopt, std::int32_t loops = -1,
-                Reach onReach = nullptr);
+  void playFrom(double index, const std::optional<std::string>& name = std::nullopt,
+                std::int32_t loops = -1, Reach onReach = nullptr);
   // Chooses segment and index as playFrom does, shows that frame and stops; count and callback
   // stay as they were.
   void stopAt(double index, const std::optional<std::string>& name = std::nullopt);

@@ -50,9 +50,10 @@ std::shared_ptr<runtime::BitmapData> decodeImage(const std::vector<std::uint8_t>
       gdk_pixbuf_get_colorspace(pixbuf) == GDK_COLORSPACE_RGB) {
     const int channels = gdk_pixbuf_get_n_channels(pixbuf);
     if (channels == 3 || channels == 4)
-      bitmap = runtime::BitmapData::fromRGBA(gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
-                                             gdk_pixbuf_read_pixels(pixbuf),
-                                             static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf)), channels);
+      bitmap = runtime::BitmapData::fromRGBA(
+          gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf),
+          gdk_pixbuf_read_pixels(pixbuf),
+          static_cast<std::size_t>(gdk_pixbuf_get_rowstride(pixbuf)), channels);
   }
   g_object_unref(loader);
   return bitmap;
@@ -93,9 +94,10 @@ void FileUtil::browse(const runtime::FileFilter& with, Complete complete) {
     content = sound ? runtime::Value(sound) : runtime::Value::null();
   }
 
-  runtime::Value record = runtime::Value::record(
-      {{"name", runtime::Value(name)}, {"data", runtime::Value(data)}, {"byteArray", runtime::Value(byteArray)},
-       {"content", content}});
+  runtime::Value record = runtime::Value::record({{"name", runtime::Value(name)},
+                                                  {"data", runtime::Value(data)},
+                                                  {"byteArray", runtime::Value(byteArray)},
+                                                  {"content", content}});
   // A copy: the function may browse again and replace itself.
   Complete report = onComplete;
   if (report) report(record);

@@ -30,7 +30,8 @@ class FileUtil {
   static inline const runtime::FileFilter FILTER_VIDEO{"Video Files (*.flv,*.mp4)", "*.flv;*.mp4"};
   static inline const runtime::FileFilter FILTER_FLV{"FLV Video Files (*.flv)", "*.flv"};
   // Images and asset library documents.
-  static inline const runtime::FileFilter FILTER_ALL{"All Formats (*.jpg,*.png,*.xml)", "*.jpg;*.png;*.xml"};
+  static inline const runtime::FileFilter FILTER_ALL{"All Formats (*.jpg,*.png,*.xml)",
+                                                     "*.jpg;*.png;*.xml"};
 
   // The last file read: its name, size in bytes, bytes, a copy of them, and what was reported
   // as its content (the copy, a bitmap or a sound).

@@ -30,7 +30,8 @@ runtime::DisplayObjectContainer* asContainer(const runtime::DisplayObjectPtr& o)
   return dynamic_cast<runtime::DisplayObjectContainer*>(o.get());
 }
 
-std::shared_ptr<runtime::TextField> textChild(const runtime::MovieClip& clip, std::string_view name) {
+std::shared_ptr<runtime::TextField> textChild(const runtime::MovieClip& clip,
+                                              std::string_view name) {
   return std::dynamic_pointer_cast<runtime::TextField>(clip.getChildByName(name));
 }
 
@@ -151,7 +152,8 @@ void SpriteUtil::fillFields(const ContainerPtr& container, const Value& record, 
   if (!container || !record.isNode()) return;
   if (hideUnfilled) {
     std::size_t n = 0;
-    for (const auto& child : Depth::getClips(container)) child->setVisible(!record[n++].isUndefined());
+    for (const auto& child : Depth::getClips(container))
+      child->setVisible(!record[n++].isUndefined());
   }
   // List entries first (keyed by their position), then the named members.
   const std::vector<std::string> keys = record.keys();
@@ -160,7 +162,8 @@ void SpriteUtil::fillFields(const ContainerPtr& container, const Value& record, 
     const std::string& key = keys[i];
     if (!container->getChildByName(key)) continue;
     const Value value = i < listed ? record[i] : record[key];
-    for (const auto& clip : Depth::getClips(container, std::string_view(key))) fillField(clip, value, autoSize, mouseOff);
+    for (const auto& clip : Depth::getClips(container, std::string_view(key)))
+      fillField(clip, value, autoSize, mouseOff);
   }
 }
 
@@ -174,8 +177,8 @@ std::string SpriteUtil::textOf(const Value& value) {
   return out;
 }
 
-void SpriteUtil::fillField(const ClipPtr& clip, const Value& value, const std::optional<std::string>& autoSize,
-                           bool mouseOff) {
+void SpriteUtil::fillField(const ClipPtr& clip, const Value& value,
+                           const std::optional<std::string>& autoSize, bool mouseOff) {
   if (!clip) return;
   clip->setVisible(true);
   if (value.isNode()) fillFields(clip, value);
@@ -184,7 +187,8 @@ void SpriteUtil::fillField(const ClipPtr& clip, const Value& value, const std::o
     if (autoSize) field->setAutoSize(*autoSize);
     if (mouseOff) allowMouse(clip, false);
   }
-  if (auto field = textChild(*clip, "textField_norezise")) field->setHtmlText(StringUtil::formatURLs(textOf(value)) + " ");
+  if (auto field = textChild(*clip, "textField_norezise"))
+    field->setHtmlText(StringUtil::formatURLs(textOf(value)) + " ");
   if (clip->name() == "thumbnail" || clip->name() == "picture") {
     const MediaView& view = mediaView();
     if (value.isString() && view.load) {
@@ -273,7 +277,8 @@ void SpriteUtil::random(const ClipPtr& clip, bool avoidCurrent) {
   clip->gotoAndStop(frameNear(Random::range(1, total, true, exclude), total));
 }
 
-void SpriteUtil::rotate(const DisplayObjectPtr& clip, double degrees, const std::optional<runtime::Rectangle>& rect) {
+void SpriteUtil::rotate(const DisplayObjectPtr& clip, double degrees,
+                        const std::optional<runtime::Rectangle>& rect) {
   if (!clip) return;
   const runtime::Rectangle r = rect ? *rect : getRect(clip);
   const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
@@ -318,7 +323,8 @@ void SpriteUtil::pan3D(const DisplayObjectPtr& object, const std::optional<runti
   const runtime::DisplayObjectContainer* parent = object->parent();
   runtime::Point ref;
   if (source) {
-    ref = localToLocal(*source, parent ? static_cast<const runtime::DisplayObject*>(parent) : object.get());
+    ref = localToLocal(*source,
+                       parent ? static_cast<const runtime::DisplayObject*>(parent) : object.get());
   } else if (parent) {
     ref = {parent->mouseX(), parent->mouseY()};
   }
@@ -332,7 +338,8 @@ void SpriteUtil::pan3D(const DisplayObjectPtr& object, const std::optional<runti
   }
 }
 
-runtime::Point SpriteUtil::localToLocal(const runtime::DisplayObject& object, const runtime::DisplayObject* space) {
+runtime::Point SpriteUtil::localToLocal(const runtime::DisplayObject& object,
+                                        const runtime::DisplayObject* space) {
   return Depth::localToLocal(object, space);
 }
 
