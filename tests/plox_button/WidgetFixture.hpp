@@ -80,6 +80,9 @@ class WidgetTest : public ::testing::Test {
     plox::Data::init();
     stage = std::make_shared<runtime::Stage>(800, 1024);
     plox::Plox::stage = stage;
+    root = std::make_shared<plox::Plox>();
+    stage->addChild(root);
+    plox::Plox::root = root;
     plox::Cursor::init();
   }
 
@@ -110,11 +113,12 @@ class WidgetTest : public ::testing::Test {
   // A container on the stage for the clips of one test.
   std::shared_ptr<runtime::MovieClip> panel(const std::string& name = "panel") {
     auto p = plainClip(name);
-    stage->addChild(p);
+    root->addChild(p);
     return p;
   }
 
   runtime::StagePtr stage;
+  std::shared_ptr<plox::Plox> root;
   std::shared_ptr<runtime::ManualClock> clock_;
 
  private:

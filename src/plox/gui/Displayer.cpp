@@ -47,11 +47,13 @@ Displayer::Displayer(Token, std::shared_ptr<runtime::MovieClip> clip, std::strin
 Displayer::~Displayer() { runtime::TweenEngine::killTweensOf(counter_.get()); }
 
 void Displayer::bind() {
-  global = Data::getInstance(name);
+  Data::Ptr named = Data::getInstance(name);
+  global = named;
   Ptr self = this->self<Displayer>();
   // The named value keeps its display alive: displays are made and forgotten by screens.
-  global->addListener(Data::Listener([self](double v) { self->display(v); }));
-  display(global->value());
+  named->addListener(Data::Listener([self](double v) { self->display(v); }));
+  render();
+  display(named->value());
   pool()[name] = self;
   SpriteUtil::allowMouse(target, false);
 }
@@ -139,8 +141,9 @@ std::string Displayer::text(double n) const {
 }
 
 void Displayer::value(double n) {
-  const double max = global ? global->max : 0;
-  const double min = global ? global->min : 0;
+  Data::Ptr named = global.lock();
+  const double max = named ? named->max : 0;
+  const double min = named ? named->min : 0;
   percent = (min + n) * 100 / max;
   if (!std::isfinite(percent)) percent = 0;
   SpriteUtil::goPercent(target, percent, false);

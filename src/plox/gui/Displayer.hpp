@@ -54,7 +54,8 @@ class Displayer : public runtime::Object {
 
   std::shared_ptr<runtime::MovieClip> target;
   std::string name;
-  Data::Ptr global;
+  // Held weakly: the named value holds its displays, not the other way round.
+  std::weak_ptr<Data> global;
   std::shared_ptr<runtime::TextField> textField;
   std::optional<std::string> format;
   bool round = true;
