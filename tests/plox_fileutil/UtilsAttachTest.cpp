@@ -105,6 +105,13 @@ TEST_F(UtilsAttachTest, TheBareNameWinsOverProjectAndTheLibrary) {
   auto v = Utils::attach("Villain", Value(), nullptr, std::string("lib.xml"));
   EXPECT_NE(std::dynamic_pointer_cast<Villain>(v), nullptr);
   EXPECT_TRUE(asked.empty()) << "the library is asked only when the registry has no class";
+
+  // A class of the game's package comes before a library symbol of the same name.
+  ClassRegistry::global().add("project.Crate", [](const Value&) { return std::make_shared<Villain>(); });
+  auto crate = Utils::attach("Crate", Value(), nullptr, std::string("lib.xml"));
+  ClassRegistry::global().remove("project.Crate");
+  EXPECT_NE(std::dynamic_pointer_cast<Villain>(crate), nullptr);
+  EXPECT_TRUE(asked.empty());
 }
 
 TEST_F(UtilsAttachTest, BuildsWithTheArgumentOnlyWhenItCountsAsTrue) {
