@@ -44,7 +44,11 @@ Displayer::Displayer(Token, std::shared_ptr<runtime::MovieClip> clip, std::strin
   counter_->set(kTemp, 0);
 }
 
-Displayer::~Displayer() { runtime::TweenEngine::killTweensOf(counter_.get()); }
+Displayer::~Displayer() {
+  runtime::TweenEngine::killTweensOf(counter_.get());
+  // The same registry key as the shared form used by display().
+  Motor::remove(Motor::Step::member(this, &Displayer::render));
+}
 
 void Displayer::bind() {
   Data::Ptr named = Data::getInstance(name);
