@@ -1,7 +1,5 @@
 // Buttons on a real stage: names, gesture order through pointer events, release outside,
 // registry and scans, disable/enable, on/off selection.
-#include "plox/gui/button/Button.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "WidgetFixture.hpp"
+#include "plox/gui/button/Button.hpp"
 #include "runtime/core/Trace.hpp"
 
 using plox::Button;
@@ -34,7 +33,8 @@ class ButtonTest : public widgettest::WidgetTest {
 
 TEST_F(ButtonTest, InstanceNamesGiveButtonNames) {
   auto p = panel();
-  for (const char* n : {"menu_btn", "finish_btn", "retry_btn", "backBtn", "PLAY_BTN", "title", "btnless_area"}) {
+  for (const char* n :
+       {"menu_btn", "finish_btn", "retry_btn", "backBtn", "PLAY_BTN", "title", "btnless_area"}) {
     placed(labelledClip(n), *p);
   }
   auto byName = Button::scanNames(p);
@@ -42,7 +42,8 @@ TEST_F(ButtonTest, InstanceNamesGiveButtonNames) {
   for (const auto& [n, b] : byName) names.push_back(n);
   std::sort(names.begin(), names.end());
   // "btnless_area" holds "btn": a button named by its whole instance name.
-  EXPECT_EQ(names, (std::vector<std::string>{"PLAY_BTN", "backBtn", "btnless_area", "finish", "menu", "retry"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"PLAY_BTN", "backBtn", "btnless_area", "finish",
+                                             "menu", "retry"}));
 }
 
 TEST_F(ButtonTest, OneTapDeliversOverPressReleaseOutInPointerOrder) {
@@ -116,8 +117,10 @@ TEST_F(ButtonTest, ScanningTwiceReturnsTheSameButtonsWithTheSecondHandlerAndOpti
   auto a = placed(labelledClip("a_btn"), *p);
   placed(labelledClip("b_btn"), *p, 200);
   int first = 0, second = 0;
-  auto scan1 = Button::scanNames(p, [&](Button&) { ++first; }, Value::record({{"level", 1}}));
-  auto scan2 = Button::scanNames(p, [&](Button&) { ++second; }, Value::record({{"level", 2}}));
+  auto scan1 = Button::scanNames(
+      p, [&](Button&) { ++first; }, Value::record({{"level", 1}}));
+  auto scan2 = Button::scanNames(
+      p, [&](Button&) { ++second; }, Value::record({{"level", 2}}));
   ASSERT_EQ(scan1.size(), 2u);
   EXPECT_EQ(scan1.at("a"), scan2.at("a"));
   EXPECT_EQ(scan1.at("b"), scan2.at("b"));

@@ -1,6 +1,4 @@
 // Selection groups: limits, records, deselect/unselect/clear, selection by data.
-#include "plox/gui/button/Button_Group.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 
 #include "WidgetFixture.hpp"
 #include "plox/gui/button/Button.hpp"
+#include "plox/gui/button/Button_Group.hpp"
 
 using plox::Button;
 using plox::Button_Group;
@@ -24,7 +23,8 @@ class GroupTest : public widgettest::WidgetTest {
     WidgetTest::SetUp();
     auto p = panel("row");
     for (int i = 0; i < 4; ++i) {
-      b.push_back(Button::getInstance(placed(labelledClip("b" + std::to_string(i) + "_btn"), *p, 120.0 * i)));
+      b.push_back(Button::getInstance(
+          placed(labelledClip("b" + std::to_string(i) + "_btn"), *p, 120.0 * i)));
     }
     group = b[0]->group;
   }

@@ -1,9 +1,9 @@
 // Members by name: argument conversion, unknown names, tables inherited by subclasses.
-#include "plox/gui/Members.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "plox/gui/Members.hpp"
 
 using plox::Members;
 using runtime::Value;
@@ -17,7 +17,9 @@ class Hooks : public Members {
   std::string greet(const std::string& who, bool loud) { return loud ? "HI " + who : "hi " + who; }
   Value count(const runtime::Args& args) { return static_cast<double>(args.size()); }
   bool hasMember(std::string_view n) const override { return table().has(n); }
-  Value callMember(std::string_view n, const runtime::Args& args) override { return table().call(*this, n, args); }
+  Value callMember(std::string_view n, const runtime::Args& args) override {
+    return table().call(*this, n, args);
+  }
   static const Table<Hooks>& table() {
     static const Table<Hooks> t = Table<Hooks>()
                                       .add("onStart", &Hooks::onStart)
@@ -34,7 +36,9 @@ class LevelHooks : public Hooks {
   void onStart2() { starts += 10; }
   double add2(double a) { return a * 2; }
   bool hasMember(std::string_view n) const override { return table().has(n); }
-  Value callMember(std::string_view n, const runtime::Args& args) override { return table().call(*this, n, args); }
+  Value callMember(std::string_view n, const runtime::Args& args) override {
+    return table().call(*this, n, args);
+  }
   static const Table<LevelHooks>& table() {
     // The subclass's own "add" wins over the inherited one.
     static const Table<LevelHooks> t = Table<LevelHooks>()

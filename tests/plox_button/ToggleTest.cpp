@@ -1,7 +1,5 @@
 // Two-state toggles: names, the cookie round trip, handlers found by name on the owner,
 // full-screen and mute toggles, clips that lack a button.
-#include "plox/gui/button/Button_Boolean.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 
 #include "WidgetFixture.hpp"
 #include "plox/gui/Members.hpp"
+#include "plox/gui/button/Button_Boolean.hpp"
 #include "runtime/core/Trace.hpp"
 
 using plox::Button_Boolean;
@@ -26,10 +25,13 @@ class Settings : public plox::Members {
   void on_music(bool v) { music.push_back(v); }
   void on_music_boolean(bool v) { shouting.push_back(v); }
   bool hasMember(std::string_view n) const override { return table().has(n); }
-  Value callMember(std::string_view n, const runtime::Args& args) override { return table().call(*this, n, args); }
+  Value callMember(std::string_view n, const runtime::Args& args) override {
+    return table().call(*this, n, args);
+  }
   static const Table<Settings>& table() {
-    static const Table<Settings> t =
-        Table<Settings>().add("on_music", &Settings::on_music).add("on_music_boolean", &Settings::on_music_boolean);
+    static const Table<Settings> t = Table<Settings>()
+                                         .add("on_music", &Settings::on_music)
+                                         .add("on_music_boolean", &Settings::on_music_boolean);
     return t;
   }
   std::vector<bool> music;
@@ -39,7 +41,8 @@ class Settings : public plox::Members {
 class ToggleTest : public widgettest::WidgetTest {
  protected:
   // A toggle clip at (x, y) with its two buttons on top of each other.
-  std::shared_ptr<runtime::MovieClip> toggleClip(const std::string& name, runtime::DisplayObjectContainer& parent,
+  std::shared_ptr<runtime::MovieClip> toggleClip(const std::string& name,
+                                                 runtime::DisplayObjectContainer& parent,
                                                  double x = 0, double y = 0) {
     auto clip = placed(widgettest::plainClip(name), parent, x, y);
     placed(labelledClip("true_btn"), *clip);
@@ -99,7 +102,8 @@ TEST_F(ToggleTest, TheValueSurvivesTheCookieBeingReopened) {
   runtime::SharedObject::resetForTests();
   Data::init();
   std::vector<bool> calls;
-  auto again = Button_Boolean::create(toggleClip("sound_boolean", *panel("next")), [&](bool v) { calls.push_back(v); });
+  auto again = Button_Boolean::create(toggleClip("sound_boolean", *panel("next")),
+                                      [&](bool v) { calls.push_back(v); });
   EXPECT_FALSE(again->value());
   EXPECT_EQ(calls, (std::vector<bool>{false}));
   EXPECT_TRUE(again->trueButton->target->visible());

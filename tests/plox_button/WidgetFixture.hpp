@@ -29,7 +29,8 @@
 namespace widgettest {
 
 // Frame 1 has no label; then "over" 2, "out" 3, "down" 4, "select" 5.
-inline std::shared_ptr<runtime::MovieClip> labelledClip(const std::string& name, double w = 100, double h = 50) {
+inline std::shared_ptr<runtime::MovieClip> labelledClip(const std::string& name, double w = 100,
+                                                        double h = 50) {
   auto t = std::make_shared<runtime::Timeline>();
   t->frames.resize(5);
   t->frames[1].labels.push_back("over");
@@ -53,8 +54,8 @@ inline std::shared_ptr<runtime::MovieClip> plainClip(const std::string& name, in
 }
 
 template <class T>
-std::shared_ptr<T> placed(std::shared_ptr<T> child, runtime::DisplayObjectContainer& parent, double x = 0,
-                          double y = 0) {
+std::shared_ptr<T> placed(std::shared_ptr<T> child, runtime::DisplayObjectContainer& parent,
+                          double x = 0, double y = 0) {
   child->setX(x);
   child->setY(y);
   parent.addChild(child);

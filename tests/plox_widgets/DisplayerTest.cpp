@@ -1,7 +1,5 @@
 // Value displays: formats, counting along the curve to exactly the target, immediate mode,
 // replaced counts, frames by percentage.
-#include "plox/gui/Displayer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "../plox_button/WidgetFixture.hpp"
+#include "plox/gui/Displayer.hpp"
 #include "runtime/display/TextField.hpp"
 
 using plox::Data;
@@ -34,7 +33,9 @@ class DisplayerTest : public widgettest::WidgetTest {
     clip->addChild(field);
     return clip;
   }
-  static std::string shown(const Displayer& d) { return d.textField ? d.textField->text() : "<none>"; }
+  static std::string shown(const Displayer& d) {
+    return d.textField ? d.textField->text() : "<none>";
+  }
   static double shownNumber(const Displayer& d) { return std::stod(shown(d)); }
 };
 
@@ -42,8 +43,12 @@ TEST_F(DisplayerTest, FormatFollowsTheName) {
   struct Case {
     const char* name;
     std::optional<std::string> format;
-  } cases[] = {{"time", "time"},         {"totalscore", "score"}, {"totalscoreresume", "score"},
-               {"coinbonus", std::nullopt}, {"lives", std::nullopt}, {"scoreTime", "score"},
+  } cases[] = {{"time", "time"},
+               {"totalscore", "score"},
+               {"totalscoreresume", "score"},
+               {"coinbonus", std::nullopt},
+               {"lives", std::nullopt},
+               {"scoreTime", "score"},
                {"LevelTime", "time"}};
   for (const Case& c : cases) {
     auto d = Displayer::create(displayClip(std::string(c.name) + "_displayer"));
@@ -60,10 +65,14 @@ TEST_F(DisplayerTest, NumbersAreShownInTheirFormat) {
     const char* prefix;
     const char* expected;
   } cases[] = {
-      {"time", 75, true, "", "1:15"},          {"time", 5, true, "", "05"},
-      {"totalscore", 1000, true, "", "1,000"}, {"totalscore", 1234567, true, "", "1,234,567"},
-      {"coinbonus", 1000, true, "", "1000"},   {"lives", 3, true, "x", "x3"},
-      {"coinbonus", 2.5, true, "", "3"},       {"coinbonus", 2.456, false, "", "2.45"},
+      {"time", 75, true, "", "1:15"},
+      {"time", 5, true, "", "05"},
+      {"totalscore", 1000, true, "", "1,000"},
+      {"totalscore", 1234567, true, "", "1,234,567"},
+      {"coinbonus", 1000, true, "", "1000"},
+      {"lives", 3, true, "x", "x3"},
+      {"coinbonus", 2.5, true, "", "3"},
+      {"coinbonus", 2.456, false, "", "2.45"},
       {"coinbonus", -2.456, false, "", "-2.45"},
   };
   for (const Case& c : cases) {

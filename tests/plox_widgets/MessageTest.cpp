@@ -1,7 +1,5 @@
 // Pop-up messages: kinds from a scan, placement rules, snapshots that keep their own text, the
 // background sized to the text, and holders that always finish.
-#include "plox/gui/Message.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "../plox_button/WidgetFixture.hpp"
+#include "plox/gui/Message.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/TextField.hpp"
@@ -32,7 +31,8 @@ class MessageTest : public widgettest::WidgetTest {
   }
   // A template at (x, y) drawn 200 x 100 from its origin, with a text field at (10, 10) and, on
   // request, a background "area".
-  std::shared_ptr<runtime::MovieClip> templateClip(const std::string& name, double x, double y, bool withArea = false) {
+  std::shared_ptr<runtime::MovieClip> templateClip(const std::string& name, double x, double y,
+                                                   bool withArea = false) {
     auto clip = placed(plainClip(name), *game, x, y);
     if (withArea) {
       auto area = placed(plainClip("area"), *clip);
@@ -85,7 +85,8 @@ TEST_F(MessageTest, BigWithoutAPositionIsCentredOnTheTemplateAndEndsTwoSecondsLa
   templateClip("big_message", 100, 300);
   Message::scan(game);
   int finished = 0;
-  auto holder = Message::big->show("Get ready", std::nullopt, std::nullopt, nullptr, [&] { ++finished; });
+  auto holder =
+      Message::big->show("Get ready", std::nullopt, std::nullopt, nullptr, [&] { ++finished; });
   ASSERT_TRUE(holder);
   EXPECT_EQ(holder->x(), 200);
   EXPECT_EQ(holder->y(), 350);
@@ -113,7 +114,10 @@ TEST_F(MessageTest, PositionsAreCutAndZeroStandsForTheTemplatesCentre) {
   struct Case {
     std::optional<double> x, y;
     double ex, ey;
-  } cases[] = {{200, std::nullopt, 200, 350}, {0, 300, 200, 300}, {12.9, -7.8, 12, -7}, {0.4, 0.9, 200, 350}};
+  } cases[] = {{200, std::nullopt, 200, 350},
+               {0, 300, 200, 300},
+               {12.9, -7.8, 12, -7},
+               {0.4, 0.9, 200, 350}};
   for (const Case& c : cases) {
     auto holder = Message::medium->show("+1", c.x, c.y);
     EXPECT_EQ(holder->x(), c.ex);
@@ -191,8 +195,8 @@ TEST_F(MessageTest, AGivenPresetAndContainerReplaceTheKinds) {
   Message::scan(game);
   auto other = panel("hud");
   int finished = 0;
-  auto holder = Message::medium->show("x", 50, 60, static_cast<Tweenr::Effect>(&Tweenr::FADE_OUT),
-                                      [&] { ++finished; }, other);
+  auto holder = Message::medium->show(
+      "x", 50, 60, static_cast<Tweenr::Effect>(&Tweenr::FADE_OUT), [&] { ++finished; }, other);
   EXPECT_EQ(holder->parent(), other.get());
   seconds(1.6);
   EXPECT_EQ(finished, 1);

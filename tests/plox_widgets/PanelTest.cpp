@@ -1,7 +1,5 @@
 // Panels on a real stage: pop-up buttons, the delayed hide, toggles and choice buttons of a
 // panel, controllers and the inventory's counts.
-#include "plox/gui/Component.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "../plox_button/WidgetFixture.hpp"
+#include "plox/gui/Component.hpp"
 #include "plox/gui/Controller.hpp"
 #include "plox/gui/Displayer.hpp"
 #include "plox/gui/Inventory.hpp"
@@ -30,12 +29,15 @@ class SettingsPanel : public Component {
  public:
   using Component::Component;
   void on_music(bool v) { music.push_back(v); }
-  bool hasMember(std::string_view n) const override { return table().has(n) || Component::hasMember(n); }
+  bool hasMember(std::string_view n) const override {
+    return table().has(n) || Component::hasMember(n);
+  }
   Value callMember(std::string_view n, const runtime::Args& args) override {
     return table().has(n) ? table().call(*this, n, args) : Component::callMember(n, args);
   }
   static const Table<SettingsPanel>& table() {
-    static const Table<SettingsPanel> t = Table<SettingsPanel>().add("on_music", &SettingsPanel::on_music);
+    static const Table<SettingsPanel> t =
+        Table<SettingsPanel>().add("on_music", &SettingsPanel::on_music);
     return t;
   }
   std::vector<bool> music;
@@ -119,7 +121,8 @@ TEST_F(PanelTest, TheSameButtonsOnAPlainPanelOnlyReachMouseDown) {
 TEST_F(PanelTest, RollOversAndOutsAreForwardedButNotReleases) {
   auto p = Component::create(popupClip());
   std::vector<std::string> seen;
-  p->setEvents([&](Button& b) { seen.push_back("over " + b.name); }, [&](Button& b) { seen.push_back("out " + b.name); },
+  p->setEvents([&](Button& b) { seen.push_back("over " + b.name); },
+               [&](Button& b) { seen.push_back("out " + b.name); },
                [&](Button& b) { seen.push_back("up " + b.name); });
   tap(220, 220);
   EXPECT_EQ(seen, (std::vector<std::string>{"over no", "out no"}));
@@ -246,7 +249,8 @@ class InventoryTest : public PanelTest {
       display->addChild(field);
       x += 120;
     }
-    auto inv = Component::create<Inventory>(clip, [this](const Value& v) { updates.push_back(v.toString()); });
+    auto inv = Component::create<Inventory>(
+        clip, [this](const Value& v) { updates.push_back(v.toString()); });
     inv->isAutoSelect = autoSelect;
     return inv;
   }

@@ -31,15 +31,18 @@ void Component::bind() {
   if (!target) return;
   buttons = Button::scanNames(target, handler(&Component::_mouseDown));
   for (auto& [n, b] : buttons) {
-    b->setEvents(handler(&Component::_mouseOver), handler(&Component::_mouseOut), handler(&Component::_mouseUp));
+    b->setEvents(handler(&Component::_mouseOver), handler(&Component::_mouseOut),
+                 handler(&Component::_mouseUp));
   }
   button_booleans = Button_Boolean::scan(target, self<Component>());
-  if (auto choice = std::dynamic_pointer_cast<runtime::MovieClip>(target->getChildByName("choice"))) {
+  if (auto choice =
+          std::dynamic_pointer_cast<runtime::MovieClip>(target->getChildByName("choice"))) {
     // One selection group named after the panel: a press selects its button and deselects the
     // one selected before.
     buttons_choice = Button::scanNames(choice, handler(&Component::_mouseDown),
                                        runtime::Value::record({{"choice", target->name()}}));
-    for (auto& [n, b] : buttons_choice) b->setEvents(handler(&Component::_mouseOver), handler(&Component::_mouseOut));
+    for (auto& [n, b] : buttons_choice)
+      b->setEvents(handler(&Component::_mouseOver), handler(&Component::_mouseOut));
   }
   displayers = Displayer::scan(target);
 }
@@ -52,7 +55,8 @@ void Component::setEvents(Handler over, Handler out, Handler up) {
 
 void Component::show(const runtime::Value& record, Update withUpdate) {
   if (!target) return;
-  if (!record.isNullish()) SpriteUtil::fillFields(target, record, false, std::nullopt, textFieldsDisabled);
+  if (!record.isNullish())
+    SpriteUtil::fillFields(target, record, false, std::nullopt, textFieldsDisabled);
   if (withUpdate) onUpdate = std::move(withUpdate);
   Tweenr::FADE_IN(target, fadeTime);
 }
@@ -86,7 +90,9 @@ void Component::hideDelayed() {
   }
 }
 
-void Component::delayHide() { motor.delay(Motor::Step::member(self<Component>(), &Component::hideDelayed), 100); }
+void Component::delayHide() {
+  motor.delay(Motor::Step::member(self<Component>(), &Component::hideDelayed), 100);
+}
 
 void Component::_mouseDown(const Button::Ptr& button) {
   if (!button) return;
@@ -121,7 +127,9 @@ void Component::setMember(const std::string& member, runtime::Function fn) {
   }
 }
 
-bool Component::hasMember(std::string_view member) const { return members_.find(member) != members_.end(); }
+bool Component::hasMember(std::string_view member) const {
+  return members_.find(member) != members_.end();
+}
 
 runtime::Value Component::callMember(std::string_view member, const runtime::Args& args) {
   auto it = members_.find(member);

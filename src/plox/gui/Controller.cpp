@@ -7,7 +7,8 @@
 
 namespace plox {
 
-Controller::Controller(ClipPtr clip, Update withUpdate) : Component(std::move(clip), std::move(withUpdate)) {}
+Controller::Controller(ClipPtr clip, Update withUpdate)
+    : Component(std::move(clip), std::move(withUpdate)) {}
 
 void Controller::bind() {
   Component::bind();
@@ -17,7 +18,8 @@ void Controller::bind() {
 std::vector<Controller::Ptr> Controller::scan(const runtime::DisplayObjectContainerPtr& container) {
   std::vector<Ptr> out;
   if (!container) return out;
-  for (const Depth::ClipPtr& clip : Depth::getClips(container)) out.push_back(create<Controller>(clip));
+  for (const Depth::ClipPtr& clip : Depth::getClips(container))
+    out.push_back(create<Controller>(clip));
   return out;
 }
 

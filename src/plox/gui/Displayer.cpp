@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
-#include "plox/system/util/SpriteUtil.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/Depth.hpp"
+#include "plox/system/util/SpriteUtil.hpp"
 #include "plox/system/util/StringUtil.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
@@ -26,7 +26,8 @@ std::map<std::string, Displayer::Ptr>& pool() {
 Displayer::Ptr Displayer::create(const std::shared_ptr<runtime::MovieClip>& clip,
                                  const std::optional<std::string>& givenName) {
   if (!clip) return nullptr;
-  std::string n = givenName ? *givenName : StringUtil::getPrefix(clip->name(), Depth::KEY_DISPLAYER);
+  std::string n =
+      givenName ? *givenName : StringUtil::getPrefix(clip->name(), Depth::KEY_DISPLAYER);
   auto d = std::make_shared<Displayer>(Token{}, clip, std::move(n));
   d->bind();
   return d;
@@ -62,7 +63,8 @@ void Displayer::bind() {
   SpriteUtil::allowMouse(target, false);
 }
 
-std::map<std::string, Displayer::Ptr> Displayer::scan(const runtime::DisplayObjectContainerPtr& clip) {
+std::map<std::string, Displayer::Ptr> Displayer::scan(
+    const runtime::DisplayObjectContainerPtr& clip) {
   std::map<std::string, Ptr> out;
   if (!clip) return out;
   for (const Depth::ClipPtr& child : Depth::getClips(clip, Depth::KEY_DISPLAYER)) {
@@ -140,7 +142,8 @@ void Displayer::render() { value(_temp()); }
 
 std::string Displayer::text(double n) const {
   const double shown = round ? runtime::roundHalfUp(n) : std::trunc(n * 100) / 100;
-  std::string number = format ? StringUtil::formatText(shown, *format) : runtime::numberToString(shown);
+  std::string number =
+      format ? StringUtil::formatText(shown, *format) : runtime::numberToString(shown);
   return prefix + number + sufix;
 }
 

@@ -14,13 +14,15 @@ std::vector<Button::Ptr> inOrder(const std::unordered_map<std::string, Button::P
   std::vector<Button::Ptr> out;
   out.reserve(buttons.size());
   for (const auto& [n, b] : buttons) out.push_back(b);
-  std::sort(out.begin(), out.end(), [](const Button::Ptr& a, const Button::Ptr& b) { return a->name < b->name; });
+  std::sort(out.begin(), out.end(),
+            [](const Button::Ptr& a, const Button::Ptr& b) { return a->name < b->name; });
   return out;
 }
 
 }  // namespace
 
-Inventory::Inventory(ClipPtr clip, Update withUpdate) : Component(std::move(clip), std::move(withUpdate)) {}
+Inventory::Inventory(ClipPtr clip, Update withUpdate)
+    : Component(std::move(clip), std::move(withUpdate)) {}
 
 void Inventory::bind() {
   Component::bind();

@@ -86,7 +86,8 @@ class Members {
       } else if constexpr (std::is_same_v<D, std::string>) {
         return v.toString();
       } else {
-        static_assert(std::is_same_v<D, runtime::Value>, "no conversion from a value to this parameter");
+        static_assert(std::is_same_v<D, runtime::Value>,
+                      "no conversion from a value to this parameter");
       }
     }
 

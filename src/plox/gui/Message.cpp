@@ -71,7 +71,9 @@ void onEnd(const std::shared_ptr<MessageSprite>& holder) {
 
 Message::Message(std::shared_ptr<runtime::MovieClip> clip, Tweenr::Effect withPreset,
                  std::optional<std::string> soundName)
-    : target(std::move(clip)), preset(withPreset ? withPreset : fadeUp()), sound(std::move(soundName)) {
+    : target(std::move(clip)),
+      preset(withPreset ? withPreset : fadeUp()),
+      sound(std::move(soundName)) {
   if (!target) return;
   name = StringUtil::getPrefix(StringUtil::toLowerCase(target->name()), Depth::KEY_MESSAGE);
   if (auto* parent = target->parent()) container = parent->self<runtime::DisplayObjectContainer>();
@@ -102,7 +104,8 @@ void Message::scan(const runtime::DisplayObjectContainerPtr& in) {
 
 std::shared_ptr<runtime::Sprite> Message::show(const std::string& text, std::optional<double> atX,
                                                std::optional<double> atY, Tweenr::Effect withPreset,
-                                               Finish onFinish, const runtime::DisplayObjectContainerPtr& in) {
+                                               Finish onFinish,
+                                               const runtime::DisplayObjectContainerPtr& in) {
   if (!target) return nullptr;
   Holders& h = holders();
   std::shared_ptr<MessageSprite> holder;
@@ -155,11 +158,13 @@ void Message::showBig(const std::string& text, Finish onFinish) {
   if (big) big->show(text, std::nullopt, std::nullopt, nullptr, std::move(onFinish));
 }
 
-void Message::showMedium(const std::string& text, std::optional<double> atX, std::optional<double> atY) {
+void Message::showMedium(const std::string& text, std::optional<double> atX,
+                         std::optional<double> atY) {
   if (medium) medium->show(text, atX, atY);
 }
 
-void Message::showMini(const std::string& text, std::optional<double> atX, std::optional<double> atY) {
+void Message::showMini(const std::string& text, std::optional<double> atX,
+                       std::optional<double> atY) {
   if (mini) mini->show(text, atX, atY);
 }
 

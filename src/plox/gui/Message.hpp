@@ -46,9 +46,11 @@ class Message {
   // One message of this kind at (x, y), cut to whole numbers; a missing position or one that cuts
   // to 0 is the template's centre. The kind's preset and container serve unless given. onFinish
   // runs once the message has vanished. Returns the message's holder on screen.
-  std::shared_ptr<runtime::Sprite> show(const std::string& text, std::optional<double> x = std::nullopt,
+  std::shared_ptr<runtime::Sprite> show(const std::string& text,
+                                        std::optional<double> x = std::nullopt,
                                         std::optional<double> y = std::nullopt,
-                                        Tweenr::Effect withPreset = nullptr, Finish onFinish = nullptr,
+                                        Tweenr::Effect withPreset = nullptr,
+                                        Finish onFinish = nullptr,
                                         const runtime::DisplayObjectContainerPtr& in = nullptr);
 
   // show on big, medium or mini when that kind exists; nothing otherwise.

@@ -21,7 +21,8 @@ std::unordered_map<const runtime::MovieClip*, Button::Ptr>& instances() {
 
 // Each button gets a record of its own; nested records are copied too (a record met twice, or
 // inside itself, is copied once).
-runtime::Value copyRecord(const runtime::Value& v, std::unordered_map<const runtime::Node*, runtime::NodePtr>& done) {
+runtime::Value copyRecord(const runtime::Value& v,
+                          std::unordered_map<const runtime::Node*, runtime::NodePtr>& done) {
   if (!v.isNode()) return v;
   const runtime::NodePtr& from = v.asNode();
   if (auto it = done.find(from.get()); it != done.end()) return runtime::Value(it->second);
@@ -83,8 +84,8 @@ std::vector<Button::Ptr> Button::array(const std::vector<ClipPtr>& clips, Handle
   return out;
 }
 
-std::vector<Button::Ptr> Button::array(const std::unordered_map<std::string, ClipPtr>& clips, Handler press,
-                                       const runtime::Value& options) {
+std::vector<Button::Ptr> Button::array(const std::unordered_map<std::string, ClipPtr>& clips,
+                                       Handler press, const runtime::Value& options) {
   std::vector<ClipPtr> list;
   list.reserve(clips.size());
   for (const auto& [n, c] : clips) list.push_back(c);
@@ -96,15 +97,15 @@ std::vector<Button::Ptr> Button::scan(const runtime::DisplayObjectContainerPtr& 
   return array(Depth::getClips(clip, Depth::KEY_BUTTON), std::move(press), options);
 }
 
-std::unordered_map<std::string, Button::Ptr> Button::scanNames(const runtime::DisplayObjectContainerPtr& clip,
-                                                               Handler press, const runtime::Value& options) {
+std::unordered_map<std::string, Button::Ptr> Button::scanNames(
+    const runtime::DisplayObjectContainerPtr& clip, Handler press, const runtime::Value& options) {
   std::unordered_map<std::string, Ptr> out;
   for (Ptr& b : scan(clip, std::move(press), options)) out[b->name] = b;
   return out;
 }
 
-std::vector<Button::Ptr> Button::force(const runtime::DisplayObjectContainerPtr& clip, Handler press,
-                                       const runtime::Value& options) {
+std::vector<Button::Ptr> Button::force(const runtime::DisplayObjectContainerPtr& clip,
+                                       Handler press, const runtime::Value& options) {
   return array(Depth::getClips(clip), std::move(press), options);
 }
 
@@ -130,12 +131,10 @@ void Button::bind(Handler press, const runtime::Value& options) {
   if (slot && slot != self) runtime::trace("[Button] " + target->name() + " already has a button");
   slot = self;
   mouseDown = callback(std::move(press));
-  if (runtime::DisplayObjectContainer* parent = target->parent()) {
-    setGroup(Button_Group::Key(parent->self<runtime::DisplayObjectContainer>()));
-  } else {
-    // A clip off the display forms a group of its own.
-    setGroup(Button_Group::Key(target));
-  }
+  runtime::DisplayObjectContainerPtr parent =
+      target->parent() ? target->parent()->self<runtime::DisplayObjectContainer>() : nullptr;
+  // A clip off the display forms a group of its own.
+  setGroup(parent ? Button_Group::Key(parent) : Button_Group::Key(target));
   extract(options);
   enableButton();
 }
@@ -185,7 +184,8 @@ void Button::setMember(const std::string& member, const runtime::Value& value) {
 
 void Button::fill(const runtime::Value& record, const std::optional<std::string>& align) {
   data = record.isNullish() ? runtime::Value::node() : record;
-  SpriteUtil::fillFields(target, data, false, align ? align : std::optional<std::string>(fillAlign));
+  SpriteUtil::fillFields(target, data, false,
+                         align ? align : std::optional<std::string>(fillAlign));
   target->setVisible(true);
 }
 

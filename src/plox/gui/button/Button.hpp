@@ -44,19 +44,22 @@ class Button : public TimelineClip {
   // Buttons of the clip's direct child clips whose lower-cased names hold "btn". Each gets the
   // press handler and its own copy of the options (an empty record without options), so each
   // has its own `data` record. No fixed order.
-  static std::vector<Ptr> scan(const runtime::DisplayObjectContainerPtr& clip, Handler press = nullptr,
+  static std::vector<Ptr> scan(const runtime::DisplayObjectContainerPtr& clip,
+                               Handler press = nullptr,
                                const runtime::Value& options = runtime::Value());
   // The same buttons by name.
-  static std::unordered_map<std::string, Ptr> scanNames(const runtime::DisplayObjectContainerPtr& clip,
-                                                         Handler press = nullptr,
-                                                         const runtime::Value& options = runtime::Value());
+  static std::unordered_map<std::string, Ptr> scanNames(
+      const runtime::DisplayObjectContainerPtr& clip, Handler press = nullptr,
+      const runtime::Value& options = runtime::Value());
   // Buttons of every direct child clip, whatever its name.
-  static std::vector<Ptr> force(const runtime::DisplayObjectContainerPtr& clip, Handler press = nullptr,
+  static std::vector<Ptr> force(const runtime::DisplayObjectContainerPtr& clip,
+                                Handler press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   // Buttons of the given clips, made as scan makes them.
   static std::vector<Ptr> array(const std::vector<ClipPtr>& clips, Handler press = nullptr,
                                 const runtime::Value& options = runtime::Value());
-  static std::vector<Ptr> array(const std::unordered_map<std::string, ClipPtr>& clips, Handler press = nullptr,
+  static std::vector<Ptr> array(const std::unordered_map<std::string, ClipPtr>& clips,
+                                Handler press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   // The clip's button, or a new one; a given press handler replaces its press callback and the
   // options are applied with extract.
@@ -64,7 +67,8 @@ class Button : public TimelineClip {
                          const runtime::Value& options = runtime::Value());
   // A new button over the clip (a clip that has one already: a trace line, and the registry then
   // holds the new one). Nothing for no clip.
-  static Ptr make(const ClipPtr& clip, Handler press = nullptr, const runtime::Value& options = runtime::Value());
+  static Ptr make(const ClipPtr& clip, Handler press = nullptr,
+                  const runtime::Value& options = runtime::Value());
   // The registered button of the clip, or nothing.
   static Ptr find(const runtime::MovieClip* clip);
   // Forgets every button and group (tests).
@@ -84,7 +88,8 @@ class Button : public TimelineClip {
   void setMember(const std::string& member, const runtime::Value& value);
   // data = the record (a new empty one without); the clip's children are filled from it, text
   // aligned by `align` or `fillAlign`; the clip shows.
-  void fill(const runtime::Value& record = runtime::Value(), const std::optional<std::string>& align = std::nullopt);
+  void fill(const runtime::Value& record = runtime::Value(),
+            const std::optional<std::string>& align = std::nullopt);
   void setEvents(Handler over = nullptr, Handler out = nullptr, Handler up = nullptr);
   // Joins the key's group and makes it `group`; groups joined before keep the button.
   void setGroup(const Button_Group::Key& key);

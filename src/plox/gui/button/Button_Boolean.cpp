@@ -24,12 +24,13 @@ std::shared_ptr<runtime::MovieClip> childClip(const runtime::MovieClip& clip, co
 
 }  // namespace
 
-std::map<std::string, Button_Boolean::Ptr> Button_Boolean::scan(const runtime::DisplayObjectContainerPtr& clip,
-                                                                const std::shared_ptr<Members>& owner) {
+std::map<std::string, Button_Boolean::Ptr> Button_Boolean::scan(
+    const runtime::DisplayObjectContainerPtr& clip, const std::shared_ptr<Members>& owner) {
   std::map<std::string, Ptr> out;
   if (!clip) return out;
   for (const Depth::ClipPtr& child : Depth::getClips(clip, Depth::KEY_BOOLEAN)) {
-    const std::string n = StringUtil::toLowerCase(StringUtil::getPrefix(child->name(), Depth::KEY_BOOLEAN));
+    const std::string n =
+        StringUtil::toLowerCase(StringUtil::getPrefix(child->name(), Depth::KEY_BOOLEAN));
     Handler handler;
     const std::string member = "on_" + n;
     if (owner && owner->hasMember(member)) {
@@ -45,14 +46,14 @@ std::map<std::string, Button_Boolean::Ptr> Button_Boolean::scan(const runtime::D
   return out;
 }
 
-Button_Boolean::Button_Boolean(Token, std::shared_ptr<runtime::MovieClip> clip, Handler handler, bool full,
-                               bool muting)
+Button_Boolean::Button_Boolean(Token, std::shared_ptr<runtime::MovieClip> clip, Handler handler,
+                               bool full, bool muting)
     : target(std::move(clip)), onChange(std::move(handler)), fullScreen(full), mute(muting) {
   name = StringUtil::toLowerCase(StringUtil::getPrefix(target->name(), Depth::KEY_BOOLEAN));
 }
 
-Button_Boolean::Ptr Button_Boolean::create(const std::shared_ptr<runtime::MovieClip>& clip, Handler handler,
-                                           bool full, bool muting) {
+Button_Boolean::Ptr Button_Boolean::create(const std::shared_ptr<runtime::MovieClip>& clip,
+                                           Handler handler, bool full, bool muting) {
   if (!clip) return nullptr;
   auto trueClip = childClip(*clip, "true_btn");
   auto falseClip = childClip(*clip, "false_btn");

@@ -53,7 +53,8 @@ class Button_Boolean : public runtime::Object {
   bool mute = false;
 
   struct Token {};
-  Button_Boolean(Token, std::shared_ptr<runtime::MovieClip> clip, Handler handler, bool full, bool muting);
+  Button_Boolean(Token, std::shared_ptr<runtime::MovieClip> clip, Handler handler, bool full,
+                 bool muting);
 
  private:
   void pressed(Button& button);

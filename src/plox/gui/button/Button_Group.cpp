@@ -14,7 +14,8 @@ std::map<Button_Group::Key, Button_Group::Ptr>& pool() {
 }
 
 bool holds(const std::vector<runtime::Value>& list, const runtime::Value& record) {
-  return std::any_of(list.begin(), list.end(), [&](const runtime::Value& v) { return v == record; });
+  return std::any_of(list.begin(), list.end(),
+                     [&](const runtime::Value& v) { return v == record; });
 }
 
 }  // namespace
@@ -27,7 +28,8 @@ Button_Group::Ptr Button_Group::getInstance(const Key& key) {
 
 void Button_Group::clearPool() { pool().clear(); }
 
-std::vector<Button_Group::ButtonPtr> Button_Group::live(const std::vector<std::weak_ptr<Button>>& list) {
+std::vector<Button_Group::ButtonPtr> Button_Group::live(
+    const std::vector<std::weak_ptr<Button>>& list) {
   std::vector<ButtonPtr> out;
   out.reserve(list.size());
   for (const auto& w : list) {
@@ -42,8 +44,9 @@ std::vector<Button_Group::ButtonPtr> Button_Group::selected() const { return liv
 Button_Group::Ptr Button_Group::push(const ButtonPtr& button) {
   Ptr self = weak_from_this().lock();
   if (!button) return self;
-  members_.erase(std::remove_if(members_.begin(), members_.end(), [](const auto& w) { return w.expired(); }),
-                 members_.end());
+  members_.erase(
+      std::remove_if(members_.begin(), members_.end(), [](const auto& w) { return w.expired(); }),
+      members_.end());
   for (const ButtonPtr& m : members()) {
     if (m == button) return self;
   }
@@ -109,7 +112,8 @@ void Button_Group::selectByData() {
   }
 }
 
-std::vector<Button_Group::ButtonPtr> Button_Group::getButtonsByData(const runtime::Value& record) const {
+std::vector<Button_Group::ButtonPtr> Button_Group::getButtonsByData(
+    const runtime::Value& record) const {
   std::vector<ButtonPtr> out;
   for (const ButtonPtr& m : members()) {
     if (m->data == record) out.push_back(m);

@@ -28,10 +28,12 @@ class Button_Group : public std::enable_shared_from_this<Button_Group> {
   class Key {
    public:
     Key() = default;
-    Key(std::string name) : name_(std::move(name)), named_(true) {}  // NOLINT: keys are written as names
-    Key(const char* name) : Key(std::string(name ? name : "")) {}   // NOLINT
+    Key(std::string name)
+        : name_(std::move(name)), named_(true) {}  // NOLINT: keys are written as names
+    Key(const char* name) : Key(std::string(name ? name : "")) {}  // NOLINT
     template <class T>
-    Key(const std::shared_ptr<T>& object) : object_(std::shared_ptr<const void>(object)) {}  // NOLINT
+    Key(const std::shared_ptr<T>& object)
+        : object_(std::shared_ptr<const void>(object)) {}  // NOLINT
 
     bool named() const { return named_; }
     const std::string& name() const { return name_; }
