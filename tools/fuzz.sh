@@ -19,7 +19,12 @@ if [ ${#targets[@]} -eq 0 ]; then
   echo "fuzz: no fuzz targets"
   exit 0
 fi
-cmake --build build/fuzz --target "${targets[@]}"
+# Keep going past a target that does not build, so the others still run; the run fails anyway.
+build_failed=0
+if ! cmake --build build/fuzz --target "${targets[@]}" -- -k 0; then
+  build_failed=1
+  echo "fuzz: some fuzz targets did not build (see above)"
+fi
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 failed=()
 for bin in build/fuzz/fuzz/*/fuzz_*; do
@@ -46,6 +51,10 @@ for bin in build/fuzz/fuzz/*/fuzz_*; do
 done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: crashes in: ${failed[*]}"
+  exit 1
+fi
+if [ "$build_failed" -ne 0 ]; then
+  echo "fuzz: the targets that built ran clean, but not every target built"
   exit 1
 fi
 echo "fuzz: all targets ran clean"
