@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "WidgetFixture.hpp"
@@ -44,6 +45,20 @@ TEST_F(ButtonTest, InstanceNamesGiveButtonNames) {
   // "btnless_area" holds "btn": a button named by its whole instance name.
   EXPECT_EQ(names, (std::vector<std::string>{"PLAY_BTN", "backBtn", "btnless_area", "finish",
                                              "menu", "retry"}));
+}
+
+TEST_F(ButtonTest, ForceAndArrayTakeClipsWhateverTheirNames) {
+  auto p = panel();
+  auto title = placed(labelledClip("title"), *p);
+  auto ok = placed(labelledClip("ok_btn"), *p, 200);
+  EXPECT_EQ(Button::scan(p).size(), 1u);
+  auto forced = Button::force(p);
+  ASSERT_EQ(forced.size(), 2u);
+  EXPECT_EQ(Button::find(title.get())->name, "title");
+  auto byMap =
+      Button::array(std::unordered_map<std::string, Button::ClipPtr>{{"x", title}, {"y", ok}});
+  EXPECT_EQ(byMap.size(), 2u);
+  EXPECT_TRUE(std::find(byMap.begin(), byMap.end(), Button::find(ok.get())) != byMap.end());
 }
 
 TEST_F(ButtonTest, OneTapDeliversOverPressReleaseOutInPointerOrder) {

@@ -146,7 +146,7 @@ std::shared_ptr<runtime::Sprite> Message::show(const std::string& text, std::opt
   const runtime::DisplayObjectContainerPtr& into = in ? in : container;
   if (into) into->addChild(holder);
 
-  Tweenr::Effect effect = withPreset ? withPreset : preset;
+  Tweenr::Effect effect = withPreset ? withPreset : preset ? preset : fadeUp();
   std::weak_ptr<MessageSprite> weak = holder;
   effect(holder, duration, [weak] {
     if (auto held = weak.lock()) onEnd(held);

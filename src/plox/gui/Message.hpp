@@ -45,7 +45,8 @@ class Message {
 
   // One message of this kind at (x, y), cut to whole numbers; a missing position or one that cuts
   // to 0 is the template's centre. The kind's preset and container serve unless given. onFinish
-  // runs once the message has vanished. Returns the message's holder on screen.
+  // runs once the message has vanished. Returns the message's holder on screen; leave its
+  // effects alone (another effect on it would replace the one whose end brings onFinish).
   std::shared_ptr<runtime::Sprite> show(const std::string& text,
                                         std::optional<double> x = std::nullopt,
                                         std::optional<double> y = std::nullopt,
