@@ -127,6 +127,24 @@ TEST_F(ButtonTest, LabelsPlayOnTheFrameLoopAndHoldTheirLastFrame) {
   EXPECT_FALSE(b->playing);
 }
 
+TEST_F(ButtonTest, PressAndRollOverSoundsStartOnlyForPointerEvents) {
+  Button::downSound = "Widget_Press";
+  Button::overSound = "Widget_Over";
+  auto clip = placed(labelledClip("play_btn"), *panel(), 100, 100);
+  auto b = Button::getInstance(clip);
+  runtime::TraceCapture quiet;  // the names are no library sounds: they stay silent
+  b->_mouseOver();
+  b->_mouseDown();
+  b->_mouseUp();
+  EXPECT_FALSE(plox::Sounds::exists("Widget_Over"));
+  EXPECT_FALSE(plox::Sounds::exists("Widget_Press"));
+  stage->pointerMove(120, 120);
+  EXPECT_TRUE(plox::Sounds::exists("Widget_Over"));
+  EXPECT_FALSE(plox::Sounds::exists("Widget_Press"));
+  stage->pointerDown(120, 120);
+  EXPECT_TRUE(plox::Sounds::exists("Widget_Press"));
+}
+
 TEST_F(ButtonTest, ScanningTwiceReturnsTheSameButtonsWithTheSecondHandlerAndOptions) {
   auto p = panel();
   auto a = placed(labelledClip("a_btn"), *p);

@@ -94,6 +94,9 @@ class WidgetTest : public ::testing::Test {
     plox::Tweenr::clear();
     runtime::TweenEngine::killAll();
     plox::Motor::reset();
+    plox::Button::downSound.reset();
+    plox::Button::overSound.reset();
+    plox::Sounds::reset();
     plox::Sounds::on();
     plox::Data::clear();
     plox::Data::COOKIE_ID = "Plox";
