@@ -177,7 +177,7 @@ void Button::setMember(const std::string& member, const runtime::Value& value) {
     frameRate = value.toNumber();
   } else if (member == "debugMode") {
     debugMode = value.toBoolean();
-  } else {
+  } else if (member != "data") {  // the record itself comes through fill
     vars.set(member, value);
   }
 }
