@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 #include "plox/system/util/Random.hpp"
@@ -85,6 +86,17 @@ TEST(ArrayUtil, MoveBuildsANewList) {
   // Entries that count as false are left out.
   Value list4 = Value::list({a, 0, b, ""});
   EXPECT_EQ(texts(ArrayUtil::move(b, -1, list4)), "a,b");
+}
+
+TEST(ArrayUtil, MoveBeyondAnEndKeepsTheItem) {
+  struct Case { int from; double offset; const char* expected; };
+  const Case cases[] = {{0, -1, "a,b,c"}, {2, 1, "a,b,c"},  {1, -5, "b,a,c"}, {1, 9, "a,c,b"},
+                        {1, 0.5, "a,b,c"}, {1, NAN, "a,b,c"}, {0, INFINITY, "b,c,a"}};
+  for (const auto& c : cases) {
+    Value list = Value::list({"a", "b", "c"});
+    Value item = list[c.from];
+    EXPECT_EQ(texts(ArrayUtil::move(item, c.offset, list)), c.expected) << c.from << " by " << c.offset;
+  }
 }
 
 TEST(ArrayUtil, SortCopies) {

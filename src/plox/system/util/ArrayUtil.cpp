@@ -328,7 +328,11 @@ Value ArrayUtil::move(const Value& item, double offset, const Value& list) {
   list.asNode()->removeAt(static_cast<std::size_t>(old));
   const std::vector<Value>& rest = list.asNode()->list();
   Value out = newList();
+  // A target outside the list, or between two places, would drop the item: it goes to the
+  // nearest place instead (an offset that is no number leaves it where it was).
   double target = static_cast<double>(old) + offset;
+  if (std::isnan(target)) target = static_cast<double>(old);
+  target = std::clamp(std::floor(target), 0.0, static_cast<double>(rest.size()));
   for (std::size_t i = 0; i <= rest.size(); ++i) {
     if (static_cast<double>(i) == target) out.push(item);
     if (i < rest.size() && rest[i].toBoolean()) out.push(rest[i]);
