@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 using plox::MathUtil;
 using plox::Random;
@@ -204,6 +205,14 @@ TEST(MathUtil, RandomIntCoversBothEndsAndPicksFromLists) {
   EXPECT_EQ(MathUtil::randomArraySlot(std::vector<int>{4, 5, 6}), 6);
   EXPECT_EQ(MathUtil::randomArraySlot(std::vector<int>{}), std::nullopt);
   EXPECT_EQ(draws.taken(), 8u);  // an empty list takes no draw
+}
+
+TEST(MathUtil, PicksOfMixedNumbersKeepTheirFractions) {
+  Random::ScriptedDraws draws({0.9, 0.9, 0.9, 0.9});
+  EXPECT_EQ(MathUtil::randomSwitch(1, 2.5), 2.5);
+  EXPECT_EQ(Random::switcher(1, 2, 0.5), 0.5);
+  EXPECT_EQ(MathUtil::randomOr(1, 0.25), 0.25);
+  EXPECT_EQ(Random::randomOr(std::string("a"), "b"), "b");
 }
 
 TEST(MathUtil, SpectrumSpansBothSides) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "plox/system/util/Random.hpp"
@@ -80,12 +81,13 @@ class MathUtil {
   static double randomMax(double max, double min = 0);
   static bool randomChance(double p = 0.5);
   static std::int32_t randomInt(std::int32_t a, std::int32_t b = 0);
-  template <class T, class... R>
-  static T randomSwitch(T first, R... rest) {
-    const T values[] = {first, static_cast<T>(rest)...};
-    const std::size_t count = sizeof...(R) + 1;
+  // The values' common type, so 1 and 2.5 give a real, not a cut whole number.
+  template <class... V, class T = std::common_type_t<V...>>
+  static T randomSwitch(V... values) {
+    const T all[] = {static_cast<T>(values)...};
+    const std::size_t count = sizeof...(V);
     std::size_t i = static_cast<std::size_t>(Random::draw() * static_cast<double>(count));
-    return values[i < count ? i : count - 1];
+    return all[i < count ? i : count - 1];
   }
   template <class T>
   static std::optional<T> randomArraySlot(const std::vector<T>& list) {
@@ -95,9 +97,9 @@ class MathUtil {
   }
   // The list part of a node; undefined for an empty list or a non-node.
   static runtime::Value randomArraySlot(const runtime::Value& list);
-  template <class T>
-  static T randomOr(T a, T b) {
-    return Random::draw() < 0.5 ? a : b;
+  template <class A, class B, class T = std::common_type_t<A, B>>
+  static T randomOr(A a, B b) {
+    return Random::draw() < 0.5 ? static_cast<T>(a) : static_cast<T>(b);
   }
   static double randomSign(double v) { return randomChance() ? v : -v; }
   static double randomSpectrum(double k = 1);

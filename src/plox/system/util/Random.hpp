@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/core/Value.hpp"
@@ -44,12 +45,13 @@ class Random {
   static double spectrum(double k = 1);
   static bool chance(double p = 0.5);
   static std::int32_t ranggeInt(std::int32_t a, std::int32_t b = 0);
-  template <class T, class... R>
-  static T switcher(T first, R... rest) {
-    const T values[] = {first, static_cast<T>(rest)...};
-    const std::size_t count = sizeof...(R) + 1;
+  // The values' common type, so 1 and 2.5 give a real, not a cut whole number.
+  template <class... V, class T = std::common_type_t<V...>>
+  static T switcher(V... values) {
+    const T all[] = {static_cast<T>(values)...};
+    const std::size_t count = sizeof...(V);
     std::size_t i = static_cast<std::size_t>(draw() * static_cast<double>(count));
-    return values[i < count ? i : count - 1];
+    return all[i < count ? i : count - 1];
   }
   template <class T>
   static std::optional<T> arraySlot(const std::vector<T>& list) {
@@ -59,9 +61,9 @@ class Random {
   }
   // The list part of a node; undefined for an empty list.
   static runtime::Value arraySlot(const runtime::Value& list);
-  template <class T>
-  static T randomOr(T a, T b) {
-    return draw() < 0.5 ? a : b;
+  template <class A, class B, class T = std::common_type_t<A, B>>
+  static T randomOr(A a, B b) {
+    return draw() < 0.5 ? static_cast<T>(a) : static_cast<T>(b);
   }
   static double sign(double v) { return chance() ? v : -v; }
 
