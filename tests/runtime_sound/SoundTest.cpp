@@ -1,5 +1,3 @@
-#include "runtime/sound/Sound.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +10,7 @@
 #include "runtime/core/Clock.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/sound/NullSoundDevice.hpp"
+#include "runtime/sound/Sound.hpp"
 #include "runtime/sound/SoundChannel.hpp"
 #include "runtime/sound/SoundLibrary.hpp"
 #include "runtime/sound/SoundMixer.hpp"
@@ -169,8 +168,8 @@ TEST_F(SoundTest, LibrarySymbolsFromFilesAndBytes) {
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   auto wav = makeWav({8000, 1, 16, 2000});
-  std::ofstream(dir / "press.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                            static_cast<std::streamsize>(wav.size()));
+  std::ofstream(dir / "press.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
   SoundLibrary::registerFile("Sound_Press", dir / "press.wav");
   SoundLibrary::registerFile("Sound_Missing", dir / "missing.wav");
   SoundLibrary::registerBytes("Sound_Win", oneSecond());
@@ -189,19 +188,76 @@ TEST_F(SoundTest, LibrarySymbolsFromFilesAndBytes) {
   fs::remove_all(dir);
 }
 
+// One music stream: the first play of a stream sound takes it, a play while it is taken gets a
+// decoded voice, and both keep time and end on the clock.
+TEST_F(SoundTest, OneMusicStreamAndVoicesWhileItIsTaken) {
+  const fs::path ogg = fs::path(PLOX_SOURCE_DIR) / "tests/runtime_sound/fixtures/tone-1500ms.ogg";
+  auto music = Sound::fromFile(ogg, true);
+  ASSERT_NE(music, nullptr);
+  EXPECT_TRUE(music->stream());
+  EXPECT_DOUBLE_EQ(music->length(), 1500);
+
+  auto streamed = music->play(0, 2);
+  ASSERT_NE(streamed, nullptr);
+  EXPECT_TRUE(nullDevice().streaming());
+  EXPECT_EQ(nullDevice().busyVoices(), 1);
+  auto decoded = music->play(1000);
+  ASSERT_NE(decoded, nullptr) << "the stream is taken: a voice plays it";
+  EXPECT_EQ(nullDevice().busyVoices(), 2);
+  auto endsStreamed = countCompletes(*streamed), endsDecoded = countCompletes(*decoded);
+  at(2000);
+  EXPECT_DOUBLE_EQ(streamed->position(), 500) << "second repeat";
+  EXPECT_EQ(*endsDecoded, 1);
+  EXPECT_EQ(*endsStreamed, 0);
+  at(3000);
+  EXPECT_EQ(*endsStreamed, 1);
+  EXPECT_FALSE(nullDevice().streaming());
+
+  // Free again; a start offset and the master volume reach the stream like any voice.
+  SoundMixer::setSoundTransform({0.5, 0});
+  auto resumed = music->play(1400);
+  ASSERT_NE(resumed, nullptr);
+  EXPECT_TRUE(nullDevice().streaming());
+  EXPECT_DOUBLE_EQ(resumed->position(), 1400);
+  EXPECT_DOUBLE_EQ(nullDevice().leftGain(SoundDevice::kStreamVoice), 0.5);
+  resumed->stop();
+  EXPECT_FALSE(nullDevice().streaming());
+
+  // WAV is never streamed.
+  auto wav = Sound::fromBytes(oneSecond());
+  EXPECT_FALSE(wav->setStream(true));
+  EXPECT_FALSE(wav->stream());
+  wav->play();
+  EXPECT_FALSE(nullDevice().streaming());
+}
+
+TEST_F(SoundTest, LongLibrarySoundsAreStreams) {
+  const fs::path ogg = fs::path(PLOX_SOURCE_DIR) / "tests/runtime_sound/fixtures/tone-1500ms.ogg";
+  SoundLibrary::registerFile("Music_Track", ogg);
+  SoundLibrary::registerBytes("Sound_Long_Wav", makeWav({8000, 1, 16, 8000 * 20}));
+  EXPECT_FALSE(Sound::fromLibrary("Music_Track")->stream()) << "shorter than the default";
+  SoundLibrary::setStreamFromMs(1000);
+  auto track = Sound::fromLibrary("Music_Track");
+  EXPECT_TRUE(track->stream());
+  EXPECT_FALSE(Sound::fromLibrary("Sound_Long_Wav")->stream());
+  ASSERT_NE(track->play(), nullptr);
+  EXPECT_TRUE(nullDevice().streaming());
+}
+
 TEST_F(SoundTest, LoadedFromAnAddressPlaysWhenTheDataArrives) {
   std::string pattern = (fs::temp_directory_path() / "sound-url-XXXXXX").string();
   ASSERT_NE(mkdtemp(pattern.data()), nullptr);
   const fs::path dir = pattern;
   auto wav = oneSecond();
-  std::ofstream(dir / "music.wav", std::ios::binary).write(reinterpret_cast<const char*>(wav.data()),
-                                                            static_cast<std::streamsize>(wav.size()));
+  std::ofstream(dir / "music.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
   std::ofstream(dir / "text.wav") << "not a sound";
   Network::setAssetFolder(dir);
 
   auto sound = Sound::fromURL(URLRequest("music.wav"));
   std::vector<std::string> events;
-  for (const char* type : {Event::OPEN, ProgressEvent::PROGRESS, Event::COMPLETE, ErrorEvent::IO_ERROR}) {
+  for (const char* type :
+       {Event::OPEN, ProgressEvent::PROGRESS, Event::COMPLETE, ErrorEvent::IO_ERROR}) {
     sound->addEventListener(type, [&](Event& e) { events.push_back(e.type()); });
   }
   auto early = sound->play(0, 2);

@@ -6,16 +6,26 @@
 
 namespace runtime {
 
-std::shared_ptr<SoundBuffer> NullSoundDevice::prepare(std::span<const std::uint8_t>, double probedLengthMs) {
+std::shared_ptr<SoundBuffer> NullSoundDevice::prepare(std::span<const std::uint8_t>,
+                                                      double probedLengthMs) {
   // Without a decoder the headers are all there is to go by.
   if (probedLengthMs <= 0) return nullptr;
   return std::make_shared<SoundBuffer>(probedLengthMs);
 }
 
-int NullSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left,
-                           double right) {
+std::shared_ptr<SoundBuffer> NullSoundDevice::prepareStream(
+    const std::filesystem::path&, std::shared_ptr<const std::vector<std::uint8_t>>,
+    double probedLengthMs) {
+  if (probedLengthMs <= 0) return nullptr;
+  return std::make_shared<SoundBuffer>(probedLengthMs, true);
+}
+
+int NullSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays,
+                           double left, double right) {
   if (!buffer) return -1;
-  for (int v = 0; v < kVoices; ++v) {
+  const int first = buffer->stream ? kStreamVoice : 0;
+  const int last = buffer->stream ? kStreamVoice : kVoices - 1;
+  for (int v = first; v <= last; ++v) {
     Voice& voice = voices_[v];
     // A voice that played out stays taken until the mixer has seen it end.
     if (voice.busy) continue;
@@ -44,7 +54,8 @@ bool NullSoundDevice::finished(int voice) {
 }
 
 int NullSoundDevice::busyVoices() const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.busy; }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.busy; }));
 }
 
 }  // namespace runtime

@@ -1,6 +1,7 @@
 #pragma once
 // A device that plays nothing but keeps time: a voice lasts as long as its sound would, on the
 // program clock, so positions and end events behave as on real hardware (tests, --headless).
+// Its stream voice is one more such voice, taken by stream buffers only.
 #include <array>
 
 #include "runtime/sound/SoundDevice.hpp"
@@ -10,8 +11,13 @@ namespace runtime {
 class NullSoundDevice : public SoundDevice {
  public:
   const char* name() const override { return "null"; }
-  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes, double probedLengthMs) override;
-  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left, double right) override;
+  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes,
+                                       double probedLengthMs) override;
+  std::shared_ptr<SoundBuffer> prepareStream(const std::filesystem::path& file,
+                                             std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                             double probedLengthMs) override;
+  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left,
+            double right) override;
   void setGains(int voice, double left, double right) override;
   void stop(int voice) override;
   bool finished(int voice) override;
@@ -19,7 +25,9 @@ class NullSoundDevice : public SoundDevice {
   // What a listener would hear from a voice (tests).
   double leftGain(int voice) const { return valid(voice) ? voices_[voice].left : 0; }
   double rightGain(int voice) const { return valid(voice) ? voices_[voice].right : 0; }
+  // Busy voices, the stream voice included.
   int busyVoices() const;
+  bool streaming() const { return voices_[kStreamVoice].busy; }
 
  private:
   struct Voice {
@@ -27,8 +35,8 @@ class NullSoundDevice : public SoundDevice {
     double endsAtMs = 0;
     double left = 0, right = 0;
   };
-  static bool valid(int voice) { return voice >= 0 && voice < kVoices; }
-  std::array<Voice, kVoices> voices_{};
+  static bool valid(int voice) { return voice >= 0 && voice <= kStreamVoice; }
+  std::array<Voice, kVoices + 1> voices_{};
 };
 
 }  // namespace runtime

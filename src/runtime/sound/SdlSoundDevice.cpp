@@ -17,7 +17,22 @@ class ChunkBuffer : public SoundBuffer {
   Mix_Chunk* chunk;
 };
 
+class StreamBuffer : public SoundBuffer {
+ public:
+  StreamBuffer(Mix_Music* m, std::shared_ptr<const std::vector<std::uint8_t>> b, double length)
+      : SoundBuffer(length, true), music(m), bytes(std::move(b)) {}
+  ~StreamBuffer() override { Mix_FreeMusic(music); }
+  Mix_Music* music;
+  std::shared_ptr<const std::vector<std::uint8_t>>
+      bytes;  // what the music reads from, when no file
+};
+
 Uint8 gainByte(double g) { return static_cast<Uint8>(std::lround(std::clamp(g, 0.0, 1.0) * 255)); }
+// Music has no pan in SDL_mixer: it plays at the louder side's gain.
+int musicVolume(double left, double right) {
+  return static_cast<int>(
+      std::lround(std::clamp(std::max(left, right), 0.0, 1.0) * MIX_MAX_VOLUME));
+}
 }  // namespace
 
 std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
@@ -47,6 +62,8 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
 }
 
 SdlSoundDevice::~SdlSoundDevice() {
+  Mix_HaltMusic();
+  releaseStream();
   Mix_HaltChannel(-1);
   for (auto& v : voices_) release(v);
   Mix_CloseAudio();
@@ -55,19 +72,70 @@ SdlSoundDevice::~SdlSoundDevice() {
   g_open = false;
 }
 
-std::shared_ptr<SoundBuffer> SdlSoundDevice::prepare(std::span<const std::uint8_t> bytes, double probedLengthMs) {
+std::shared_ptr<SoundBuffer> SdlSoundDevice::prepare(std::span<const std::uint8_t> bytes,
+                                                     double probedLengthMs) {
   if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) return nullptr;
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
   if (!chunk) return nullptr;
-  const double decodedMs =
-      bytesPerFrame_ > 0 && frequency_ > 0 ? (chunk->alen / bytesPerFrame_) * 1000.0 / frequency_ : 0;
+  const double decodedMs = bytesPerFrame_ > 0 && frequency_ > 0
+                               ? (chunk->alen / bytesPerFrame_) * 1000.0 / frequency_
+                               : 0;
   return std::make_shared<ChunkBuffer>(chunk, probedLengthMs > 0 ? probedLengthMs : decodedMs);
 }
 
-int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left,
-                          double right) {
+std::shared_ptr<SoundBuffer> SdlSoundDevice::prepareStream(
+    const std::filesystem::path& file, std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+    double probedLengthMs) {
+  Mix_Music* music = nullptr;
+  if (!file.empty()) {
+    music = Mix_LoadMUS(file.c_str());
+    bytes.reset();
+  } else if (bytes && !bytes->empty() && bytes->size() <= static_cast<std::size_t>(INT32_MAX)) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    if (rw) music = Mix_LoadMUS_RW(rw, 1);
+  }
+  if (!music) return nullptr;
+  const double decodedMs = Mix_MusicDuration(music) * 1000;
+  return std::make_shared<StreamBuffer>(
+      music, std::move(bytes), probedLengthMs > 0 ? probedLengthMs : std::max(0.0, decodedMs));
+}
+
+int SdlSoundDevice::startStream(const std::shared_ptr<SoundBuffer>& buffer, double startMs,
+                                int plays, double left, double right) {
+  auto* streamBuffer = dynamic_cast<StreamBuffer*>(buffer.get());
+  if (!streamBuffer || stream_.busy || Mix_PlayingMusic()) return -1;
+  Mix_VolumeMusic(musicVolume(left, right));
+  plays = std::max(1, plays);
+  int rc;
+  if (startMs > 0) {
+    // SDL_mixer repeats music from its beginning; repeats from the offset are started by hand.
+    rc = Mix_FadeInMusicPos(streamBuffer->music, 1, 0, startMs / 1000.0);
+    stream_.playsLeft = plays - 1;
+  } else {
+    rc = Mix_PlayMusic(streamBuffer->music, plays);
+    stream_.playsLeft = 0;
+  }
+  if (rc != 0) {
+    Mix_HaltMusic();
+    return -1;
+  }
+  stream_.busy = true;
+  stream_.buffer = buffer;
+  stream_.startMs = startMs;
+  return kStreamVoice;
+}
+
+void SdlSoundDevice::releaseStream() {
+  stream_.busy = false;
+  stream_.playsLeft = 0;
+  stream_.buffer.reset();
+}
+
+int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays,
+                          double left, double right) {
+  if (buffer && buffer->stream) return startStream(buffer, startMs, plays, left, right);
   auto* chunkBuffer = dynamic_cast<ChunkBuffer*>(buffer.get());
   if (!chunkBuffer) return -1;
   Mix_Chunk* chunk = chunkBuffer->chunk;
@@ -83,7 +151,8 @@ int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double sta
   Mix_Chunk* toPlay = chunk;
   if (startMs > 0) {
     const Uint32 frames = static_cast<Uint32>(startMs * frequency_ / 1000.0);
-    const Uint32 offset = std::min<Uint32>(frames * static_cast<Uint32>(bytesPerFrame_), chunk->alen);
+    const Uint32 offset =
+        std::min<Uint32>(frames * static_cast<Uint32>(bytesPerFrame_), chunk->alen);
     // Shares the samples; freeing it leaves them to the buffer.
     slot.offsetChunk = Mix_QuickLoad_RAW(chunk->abuf + offset, chunk->alen - offset);
     if (!slot.offsetChunk) return -1;
@@ -101,16 +170,39 @@ int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double sta
 }
 
 void SdlSoundDevice::setGains(int voice, double left, double right) {
+  if (voice == kStreamVoice) {
+    if (stream_.busy) Mix_VolumeMusic(musicVolume(left, right));
+    return;
+  }
   if (valid(voice) && voices_[voice].busy) Mix_SetPanning(voice, gainByte(left), gainByte(right));
 }
 
 void SdlSoundDevice::stop(int voice) {
+  if (voice == kStreamVoice) {
+    if (!stream_.busy) return;
+    Mix_HaltMusic();
+    releaseStream();
+    return;
+  }
   if (!valid(voice) || !voices_[voice].busy) return;
   Mix_HaltChannel(voice);
   release(voices_[voice]);
 }
 
 bool SdlSoundDevice::finished(int voice) {
+  if (voice == kStreamVoice) {
+    if (!stream_.busy) return true;
+    if (Mix_PlayingMusic()) return false;
+    if (stream_.playsLeft > 0) {
+      auto* streamBuffer = static_cast<StreamBuffer*>(stream_.buffer.get());
+      if (Mix_FadeInMusicPos(streamBuffer->music, 1, 0, stream_.startMs / 1000.0) == 0) {
+        --stream_.playsLeft;
+        return false;
+      }
+    }
+    releaseStream();
+    return true;
+  }
   if (!valid(voice) || !voices_[voice].busy) return true;
   if (Mix_Playing(voice)) return false;
   release(voices_[voice]);

@@ -1,7 +1,10 @@
 #pragma once
 // The program's audio output through SDL_mixer: sounds are decoded once into chunks and mixed
-// on SDL's audio thread. All calls come from the main thread; voice ends are found by polling
-// Mix_Playing, never through SDL_mixer's callbacks (those run on the audio thread).
+// on SDL's audio thread; the stream voice is SDL_mixer's one music stream (Mix_Music, decoded
+// as it plays, from its file when it has one). All calls come from the main thread; voice ends
+// are found by polling Mix_Playing / Mix_PlayingMusic, never through SDL_mixer's callbacks
+// (those run on the audio thread). The music stream has a volume but no pan: it gets the
+// louder of its two speaker gains.
 #include <array>
 #include <memory>
 #include <string>
@@ -20,8 +23,13 @@ class SdlSoundDevice : public SoundDevice {
   ~SdlSoundDevice() override;
 
   const char* name() const override { return "sdl"; }
-  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes, double probedLengthMs) override;
-  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left, double right) override;
+  std::shared_ptr<SoundBuffer> prepare(std::span<const std::uint8_t> bytes,
+                                       double probedLengthMs) override;
+  std::shared_ptr<SoundBuffer> prepareStream(const std::filesystem::path& file,
+                                             std::shared_ptr<const std::vector<std::uint8_t>> bytes,
+                                             double probedLengthMs) override;
+  int start(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays, double left,
+            double right) override;
   void setGains(int voice, double left, double right) override;
   void stop(int voice) override;
   bool finished(int voice) override;
@@ -32,13 +40,24 @@ class SdlSoundDevice : public SoundDevice {
     Mix_Chunk* offsetChunk = nullptr;  // a view into the buffer when starting past 0
     std::shared_ptr<SoundBuffer> buffer;
   };
-  SdlSoundDevice(int frequency, int bytesPerFrame) : frequency_(frequency), bytesPerFrame_(bytesPerFrame) {}
+  struct Stream {
+    bool busy = false;
+    std::shared_ptr<SoundBuffer> buffer;
+    double startMs = 0;
+    int playsLeft = 0;  // repeats still to start by hand (those from a start offset)
+  };
+  SdlSoundDevice(int frequency, int bytesPerFrame)
+      : frequency_(frequency), bytesPerFrame_(bytesPerFrame) {}
   void release(Voice& v);
+  int startStream(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays,
+                  double left, double right);
+  void releaseStream();
   static bool valid(int voice) { return voice >= 0 && voice < kVoices; }
 
   int frequency_;
   int bytesPerFrame_;
   std::array<Voice, kVoices> voices_{};
+  Stream stream_;
 };
 
 }  // namespace runtime

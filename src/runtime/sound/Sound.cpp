@@ -1,6 +1,8 @@
 #include "runtime/sound/Sound.hpp"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "runtime/net/URLLoader.hpp"
 #include "runtime/sound/SoundDevice.hpp"
@@ -20,12 +22,29 @@ std::shared_ptr<Sound> Sound::fromLibrary(const std::string& name) {
   if (!bytes) return nullptr;
   auto sound = std::make_shared<Sound>();
   if (!sound->loadCompressedData(std::move(bytes))) return nullptr;
+  if (auto file = SoundLibrary::file(name)) sound->file_ = std::move(*file);
+  if (sound->length() >= SoundLibrary::streamFromMs()) sound->setStream(true);
+  return sound;
+}
+
+std::shared_ptr<Sound> Sound::fromFile(const std::filesystem::path& file, bool stream) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return nullptr;
+  auto bytes = std::make_shared<std::vector<std::uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                           std::istreambuf_iterator<char>());
+  if (in.bad()) return nullptr;
+  auto sound = std::make_shared<Sound>();
+  if (!sound->loadCompressedData(std::move(bytes))) return nullptr;
+  sound->file_ = file;
+  if (stream) sound->setStream(true);
   return sound;
 }
 
 std::shared_ptr<Sound> Sound::fromBytes(std::vector<std::uint8_t> bytes) {
   auto sound = std::make_shared<Sound>();
-  if (!sound->loadCompressedData(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)))) return nullptr;
+  if (!sound->loadCompressedData(
+          std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))))
+    return nullptr;
   return sound;
 }
 
@@ -48,7 +67,25 @@ bool Sound::loadCompressedData(SoundLibrary::Bytes bytes) {
   info_ = std::move(info);
   buffer_ = std::move(prepared);
   bufferGeneration_ = buffer_ ? SoundMixer::deviceGeneration() : 0;
+  file_.clear();
+  streamBuffer_.reset();
+  streamGeneration_ = 0;
+  if (!streamable()) stream_ = false;
   bytesLoaded_ = bytesTotal_ = static_cast<double>(bytes_->size());
+  return true;
+}
+
+bool Sound::streamable() const {
+  // WAV is decoded whole: it is samples already, and the stream cannot seek in it everywhere.
+  return info_ && (info_->format == "ogg" || info_->format == "mp3");
+}
+
+bool Sound::setStream(bool stream) {
+  if (stream && bytes_ && !streamable()) {
+    stream_ = false;
+    return false;
+  }
+  stream_ = stream;
   return true;
 }
 
@@ -68,36 +105,48 @@ std::shared_ptr<SoundBuffer> Sound::buffer() {
   return buffer_;
 }
 
-std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops, const SoundTransform& transform) {
+std::shared_ptr<SoundBuffer> Sound::streamBuffer() {
+  if (!bytes_ || !stream_) return nullptr;
+  // Prepared once per device, also when it failed: a fallback voice is the answer then.
+  if (streamGeneration_ != SoundMixer::deviceGeneration()) {
+    streamBuffer_ = SoundMixer::device().prepareStream(file_, bytes_, info_ ? info_->lengthMs : 0);
+    streamGeneration_ = SoundMixer::deviceGeneration();
+  }
+  return streamBuffer_;
+}
+
+bool Sound::begin(const std::shared_ptr<SoundChannel>& channel) {
+  const double requested = channel->startMs_;
+  auto startOn = [&](const std::shared_ptr<SoundBuffer>& buf) {
+    if (!buf) return false;
+    channel->startMs_ = channel->finalPosition_ = std::min(requested, buf->lengthMs);
+    channel->spanMs_ = buf->lengthMs - channel->startMs_;
+    return SoundMixer::begin(channel, buf);
+  };
+  if (startOn(streamBuffer()) || startOn(buffer())) return true;
+  channel->state_ = SoundChannel::State::DONE;
+  return false;
+}
+
+std::shared_ptr<SoundChannel> Sound::play(double startMs, int loops,
+                                          const SoundTransform& transform) {
   const int plays = std::max(1, loops);
   const double start = std::max(0.0, startMs);
+  auto channel = std::make_shared<SoundChannel>(SoundChannel::Key{}, start, 0, plays, transform);
   if (!bytes_) {
     if (!isBuffering()) return nullptr;
-    auto channel = std::make_shared<SoundChannel>(SoundChannel::Key{}, start, 0, plays, transform);
     waiting_.push_back(channel);
     return channel;
   }
-  std::shared_ptr<SoundBuffer> buf = buffer();
-  if (!buf) return nullptr;
-  const double begin = std::min(start, buf->lengthMs);
-  auto channel = std::make_shared<SoundChannel>(SoundChannel::Key{}, begin, buf->lengthMs - begin, plays, transform);
-  if (!SoundMixer::begin(channel, buf)) return nullptr;
+  if (!begin(channel)) return nullptr;
   return channel;
 }
 
 void Sound::startWaiting() {
   std::vector<std::shared_ptr<SoundChannel>> waiting;
   waiting.swap(waiting_);
-  std::shared_ptr<SoundBuffer> buf = buffer();
   for (auto& c : waiting) {
-    if (c->state_ != SoundChannel::State::WAITING) continue;
-    if (!buf) {
-      c->state_ = SoundChannel::State::DONE;
-      continue;
-    }
-    c->startMs_ = std::min(c->startMs_, buf->lengthMs);
-    c->spanMs_ = buf->lengthMs - c->startMs_;
-    SoundMixer::begin(c, buf);
+    if (c->state_ == SoundChannel::State::WAITING) begin(c);
   }
 }
 
@@ -132,7 +181,8 @@ void Sound::load(const URLRequest& request) {
 
 void Sound::onLoaded() {
   auto data = loader_->bytes();
-  if (!loadCompressedData(std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end()))) {
+  if (!loadCompressedData(
+          std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end()))) {
     for (auto& c : waiting_) c->stop();
     waiting_.clear();
     ErrorEvent error(ErrorEvent::IO_ERROR, "not a sound");

@@ -5,7 +5,13 @@
 // A sound loaded from an address reports like a URLLoader (OPEN, PROGRESS, then COMPLETE, or
 // IO_ERROR / SECURITY_ERROR; data that is no sound gives IO_ERROR). Channels started while it
 // is still loading wait and begin when the data arrives; after a failed load they end silently.
+//
+// A stream sound (OGG or MP3 marked with setStream; library sounds of at least
+// SoundLibrary::streamFromMs()) plays on the device's one music stream, decoded as it plays and
+// read from its file when it has one, instead of being decoded whole. While the stream is taken
+// by another play, or the device cannot stream it, a play falls back to a decoded voice.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,6 +39,9 @@ class Sound : public EventDispatcher {
   static std::shared_ptr<Sound> fromLibrary(const std::string& name);
   // Compressed bytes; null when they are no sound.
   static std::shared_ptr<Sound> fromBytes(std::vector<std::uint8_t> bytes);
+  // A sound file, read now; a stream reads it again while it plays. Null when it cannot be
+  // read or is no sound.
+  static std::shared_ptr<Sound> fromFile(const std::filesystem::path& file, bool stream = false);
   // Starts loading from an address (asset file or http/https).
   static std::shared_ptr<Sound> fromURL(const URLRequest& request);
 
@@ -44,7 +53,13 @@ class Sound : public EventDispatcher {
 
   // Starts a play at `startMs`, `loops` times in a row (0 and 1 both play once); null when no
   // voice is free or there is no data.
-  std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0, const SoundTransform& transform = {});
+  std::shared_ptr<SoundChannel> play(double startMs = 0, int loops = 0,
+                                     const SoundTransform& transform = {});
+
+  // Marks the sound as a stream; false (and not a stream) when its data is known to be no OGG
+  // or MP3. A sound still loading takes the mark when its data arrives, if the data allows.
+  bool setStream(bool stream);
+  bool stream() const { return stream_; }
 
   // Length in milliseconds (0 until known).
   double length() const;
@@ -56,6 +71,10 @@ class Sound : public EventDispatcher {
 
  private:
   std::shared_ptr<SoundBuffer> buffer();
+  std::shared_ptr<SoundBuffer> streamBuffer();
+  bool streamable() const;
+  // Starts a waiting channel on the stream or a voice; false (channel done) when neither can.
+  bool begin(const std::shared_ptr<SoundChannel>& channel);
   void startWaiting();
   void onLoaded();
 
@@ -63,6 +82,10 @@ class Sound : public EventDispatcher {
   std::optional<SoundInfo> info_;
   std::shared_ptr<SoundBuffer> buffer_;
   std::uint64_t bufferGeneration_ = 0;
+  std::filesystem::path file_;
+  bool stream_ = false;
+  std::shared_ptr<SoundBuffer> streamBuffer_;
+  std::uint64_t streamGeneration_ = 0;
   std::unique_ptr<URLLoader> loader_;
   std::vector<std::shared_ptr<SoundChannel>> waiting_;
   double bytesLoaded_ = 0;

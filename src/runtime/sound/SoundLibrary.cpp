@@ -14,6 +14,10 @@ std::map<std::string, Entry, std::less<>>& entries() {
   static std::map<std::string, Entry, std::less<>> e;
   return e;
 }
+double& streamThreshold() {
+  static double ms = SoundLibrary::kDefaultStreamFromMs;
+  return ms;
+}
 }  // namespace
 
 void SoundLibrary::registerFile(const std::string& name, std::filesystem::path path) {
@@ -45,6 +49,19 @@ SoundLibrary::Bytes SoundLibrary::read(const std::string& name) {
   return data;
 }
 
-void SoundLibrary::clear() { entries().clear(); }
+std::optional<std::filesystem::path> SoundLibrary::file(const std::string& name) {
+  auto it = entries().find(name);
+  if (it == entries().end()) return std::nullopt;
+  if (const auto* path = std::get_if<std::filesystem::path>(&it->second)) return *path;
+  return std::nullopt;
+}
+
+void SoundLibrary::setStreamFromMs(double ms) { streamThreshold() = ms; }
+double SoundLibrary::streamFromMs() { return streamThreshold(); }
+
+void SoundLibrary::clear() {
+  entries().clear();
+  streamThreshold() = kDefaultStreamFromMs;
+}
 
 }  // namespace runtime

@@ -71,16 +71,15 @@ void SoundMixer::reset() {
   mix().master = SoundTransform{};
 }
 
-bool SoundMixer::begin(const std::shared_ptr<SoundChannel>& channel, const std::shared_ptr<SoundBuffer>& buffer) {
+bool SoundMixer::begin(const std::shared_ptr<SoundChannel>& channel,
+                       const std::shared_ptr<SoundBuffer>& buffer) {
   Mix& m = mix();
   reap();
   const SoundTransform& t = channel->transform_;
-  const int voice = m.device->start(buffer, channel->startMs_, channel->plays_, t.leftGain() * m.master.leftGain(),
-                                    t.rightGain() * m.master.rightGain());
-  if (voice < 0) {
-    channel->state_ = SoundChannel::State::DONE;
-    return false;
-  }
+  const int voice =
+      m.device->start(buffer, channel->startMs_, channel->plays_,
+                      t.leftGain() * m.master.leftGain(), t.rightGain() * m.master.rightGain());
+  if (voice < 0) return false;
   channel->voice_ = voice;
   channel->deviceGeneration_ = m.generation;
   channel->startedAtMs_ = programClock().nowMs();
@@ -92,14 +91,17 @@ bool SoundMixer::begin(const std::shared_ptr<SoundChannel>& channel, const std::
 void SoundMixer::release(SoundChannel& channel) {
   Mix& m = mix();
   if (channel.deviceGeneration_ == m.generation) m.device->stop(channel.voice_);
-  std::erase_if(m.playing, [&](const std::shared_ptr<SoundChannel>& c) { return c.get() == &channel; });
+  std::erase_if(m.playing,
+                [&](const std::shared_ptr<SoundChannel>& c) { return c.get() == &channel; });
 }
 
 void SoundMixer::applyGains(SoundChannel& channel) {
   Mix& m = mix();
-  if (channel.state_ != SoundChannel::State::PLAYING || channel.deviceGeneration_ != m.generation) return;
+  if (channel.state_ != SoundChannel::State::PLAYING || channel.deviceGeneration_ != m.generation)
+    return;
   const SoundTransform& t = channel.transform_;
-  m.device->setGains(channel.voice_, t.leftGain() * m.master.leftGain(), t.rightGain() * m.master.rightGain());
+  m.device->setGains(channel.voice_, t.leftGain() * m.master.leftGain(),
+                     t.rightGain() * m.master.rightGain());
 }
 
 void SoundMixer::reap() {

@@ -37,7 +37,9 @@ class SoundMixer {
  private:
   friend class Sound;
   friend class SoundChannel;
-  static bool begin(const std::shared_ptr<SoundChannel>& channel, const std::shared_ptr<SoundBuffer>& buffer);
+  // Starts the channel on the device; false (channel unchanged) when it gave no voice.
+  static bool begin(const std::shared_ptr<SoundChannel>& channel,
+                    const std::shared_ptr<SoundBuffer>& buffer);
   static void release(SoundChannel& channel);
   static void applyGains(SoundChannel& channel);
   // Moves channels that played out to the list poll() reports, freeing their voices.
