@@ -58,6 +58,7 @@ TEST(StringUtil, Formats) {
   };
   for (const auto& c : cases) EXPECT_EQ(StringUtil::formatText(c.n, c.format), c.expected) << c.n << " " << c.format;
   EXPECT_EQ(StringUtil::formatText(12.345), Value(12.345));  // no format: the number itself
+  EXPECT_EQ(StringUtil::formatText(1234.567, ""), "1234.567");  // an empty format is none
 
   struct Commas { double n; const char* expected; };
   const Commas commas[] = {{1234567, "1,234,567"}, {1000, "1,000"}, {999, "999"},

@@ -256,6 +256,8 @@ std::string StringUtil::getFileExtension(std::string_view path) {
 // --- formats ---
 
 std::string StringUtil::formatText(double number, std::string_view format) {
+  // An empty format is no format: the number as it is.
+  if (format.empty()) return MathUtil::toText(number);
   // Cut to hundredths in 64-bit arithmetic (a 32-bit count would wrap above ~21.4 million).
   double cut = std::isnan(number) ? 0 : std::trunc(number * 100) / 100;
   if (format == "time") return seconds2Minutes(cut);

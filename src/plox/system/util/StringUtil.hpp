@@ -46,8 +46,8 @@ class StringUtil {
   static std::string getFileExtension(std::string_view path);
 
   // --- formats ---
-  // Without a format: the number itself. With one: the number cut toward zero to two decimals,
-  // then "time", "score" (also any other format) or "money".
+  // Without a format (or with an empty one): the number itself. With one: the number cut toward
+  // zero to two decimals, then "time", "score" (also any other format) or "money".
   static runtime::Value formatText(double number) { return runtime::Value(number); }
   static std::string formatText(double number, std::string_view format);
   static std::string commas(double number, int groupSize = 3);
