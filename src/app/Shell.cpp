@@ -16,6 +16,7 @@
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/Browser.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "runtime/net/Network.hpp"
 #include "runtime/services/NativeApplication.hpp"
 #include "runtime/sound/SoundMixer.hpp"
 #include "app/KeyCodes.hpp"
@@ -108,6 +109,8 @@ bool Shell::setUp() {
         report("asset folder \"" + dir->string() + "\" does not exist");
         return false;
       }
+      // Relative addresses and streamed sounds are read from the pack's folder.
+      runtime::Network::setAssetFolder(*dir);
       library_ = runtime::AssetLibrary::openFolder(*dir, &runtime::ClassRegistry::global());
       library_->registerSymbols(runtime::ClassRegistry::global());
       library_->registerSounds();
@@ -238,6 +241,8 @@ bool Shell::writeScreenshots(long tick) {
 bool Shell::step(long tick, double nowMs, bool mustRender) {
   while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick) deliver(input_[nextInput_++]);
   runtime::Timer::poll();
+  // Network replies, reachability reports and analytics sends arrive here, between ticks.
+  runtime::Network::poll();
   runtime::SoundMixer::poll();
   bool framed = false;
   if (frameDue(nowMs)) {
