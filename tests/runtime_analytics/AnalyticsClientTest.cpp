@@ -15,6 +15,7 @@
 #include "../runtime_net/NetTestSupport.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/SharedObject.hpp"
 
 namespace runtime {
 namespace {
@@ -100,9 +101,12 @@ TEST_F(AnalyticsTest, WithoutAnEndpointEventsAreAppendedAsJsonLines) {
   EXPECT_EQ(lines[2]["properties"]["ratio"], 0.5);
   for (const auto& l : lines) EXPECT_TRUE(l["time"].is_number_integer());
 
-  // A second run appends.
-  AnalyticsClient again(AnalyticsSettings{"", "", folder});
+  // A second run appends; without a folder of its own it uses the stores' (--data-dir).
+  SharedObject::setStorageDirectory(folder.string());
+  AnalyticsClient again(AnalyticsSettings{});
+  SharedObject::setStorageDirectory("");
   again.track("event_app_opened");
+  EXPECT_EQ(again.logFile(), folder / AnalyticsClient::kLogFile);
   EXPECT_EQ(readLines(folder / AnalyticsClient::kLogFile).size(), 4u);
 }
 

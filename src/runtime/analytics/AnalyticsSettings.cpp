@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/SharedObject.hpp"
 #include "runtime/net/Network.hpp"
 
 namespace runtime {
@@ -43,7 +44,8 @@ AnalyticsSettings AnalyticsSettings::fromEnvironment(std::string_view prefix) {
   return s;
 }
 
-std::optional<AnalyticsSettings> AnalyticsSettings::fromFile(const std::filesystem::path& file, std::string* error) {
+std::optional<AnalyticsSettings> AnalyticsSettings::fromFile(const std::filesystem::path& file,
+                                                             std::string* error) {
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return AnalyticsSettings{};
   std::ifstream in(file, std::ios::binary);
@@ -67,7 +69,8 @@ std::optional<AnalyticsSettings> AnalyticsSettings::fromFile(const std::filesyst
   return s;
 }
 
-AnalyticsSettings AnalyticsSettings::load(const std::filesystem::path& file, std::string_view prefix) {
+AnalyticsSettings AnalyticsSettings::load(const std::filesystem::path& file,
+                                          std::string_view prefix) {
   std::string error;
   std::optional<AnalyticsSettings> fromDisk = fromFile(file, &error);
   if (!fromDisk) {
@@ -85,17 +88,14 @@ bool AnalyticsSettings::endpointAllowed(std::string_view url) {
   if (scheme == "https") return !hostOf(url).empty();
   if (scheme != "http") return false;
   const std::string host = hostOf(url);
-  const bool dotted = host.starts_with("127.") &&
-                      host.find_first_not_of("0123456789.") == std::string::npos;
+  const bool dotted =
+      host.starts_with("127.") && host.find_first_not_of("0123456789.") == std::string::npos;
   return host == "localhost" || host == "::1" || dotted;
 }
 
 std::filesystem::path AnalyticsSettings::defaultDataFolder() {
-  const std::string xdg = env("XDG_DATA_HOME");
-  if (!xdg.empty()) return std::filesystem::path(xdg) / "vantrel";
-  const std::string home = env("HOME");
-  if (!home.empty()) return std::filesystem::path(home) / ".local" / "share" / "vantrel";
-  return std::filesystem::path(".");
+  // The stores' folder, so that --data-dir moves the event files with the save data.
+  return SharedObject::storageDirectory();
 }
 
 }  // namespace runtime

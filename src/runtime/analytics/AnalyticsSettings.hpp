@@ -10,20 +10,23 @@
 namespace runtime {
 
 struct AnalyticsSettings {
-  std::string endpoint;  // https (plain http only to this machine)
-  std::string token;     // sent as a bearer token
-  std::filesystem::path dataFolder;  // empty: $XDG_DATA_HOME/vantrel, else ~/.local/share/vantrel
+  std::string endpoint;              // https (plain http only to this machine)
+  std::string token;                 // sent as a bearer token
+  std::filesystem::path dataFolder;  // empty: the stores' folder (SharedObject::storageDirectory)
 
   // <PREFIX>_ANALYTICS_ENDPOINT and <PREFIX>_ANALYTICS_TOKEN; unset variables stay empty.
   static AnalyticsSettings fromEnvironment(std::string_view prefix);
   // A JSON object with "endpoint" and "token" texts. A missing file gives empty settings;
   // an unreadable or malformed one gives nullopt and `error`.
-  static std::optional<AnalyticsSettings> fromFile(const std::filesystem::path& file, std::string* error = nullptr);
+  static std::optional<AnalyticsSettings> fromFile(const std::filesystem::path& file,
+                                                   std::string* error = nullptr);
   // The file's settings with the environment's on top.
   static AnalyticsSettings load(const std::filesystem::path& file, std::string_view prefix);
 
   // True when the endpoint may carry the token: https, or http to a loopback host.
   static bool endpointAllowed(std::string_view url);
+  // SharedObject::storageDirectory(): --data-dir, else $XDG_DATA_HOME/vantrel, else
+  // ~/.local/share/vantrel.
   static std::filesystem::path defaultDataFolder();
 };
 
