@@ -138,6 +138,10 @@ TEST(MathUtil, SmallNumberHelpers) {
   EXPECT_NEAR(MathUtil::nRoot(27, 3), 3, 1e-12);
   EXPECT_EQ(MathUtil::summation(3, 2), 14);
   EXPECT_EQ(MathUtil::summation(3.5, 1), 6);
+  // Without an end: a diverging sum is infinite, a converging one reaches its limit.
+  EXPECT_EQ(MathUtil::summation(INFINITY, 1), INFINITY);
+  EXPECT_EQ(MathUtil::summation(INFINITY, -1), INFINITY);
+  EXPECT_NEAR(MathUtil::summation(INFINITY, -3), 1.2020569031595942, 1e-9);
   EXPECT_EQ(MathUtil::inverse(4), 0.25);
   EXPECT_EQ(MathUtil::square(-3), 9);
 }
@@ -161,6 +165,8 @@ TEST(MathUtil, NumberTheory) {
   EXPECT_EQ(MathUtil::productFactors(10), 2 * 3 * 5 * 7);
   EXPECT_EQ(MathUtil::totient(10), 4);
   EXPECT_EQ(MathUtil::totient(2), 1);
+  EXPECT_EQ(MathUtil::totient(INFINITY), INFINITY);
+  EXPECT_EQ(MathUtil::productFactors(INFINITY), INFINITY);
   EXPECT_TRUE(MathUtil::isPair(12));
   EXPECT_FALSE(MathUtil::isPair(13));
   EXPECT_FALSE(MathUtil::isPair(2.5));   // "2.5" ends in 5

@@ -120,8 +120,16 @@ double MathUtil::pow2(double x, double p) {
 }
 
 double MathUtil::summation(double n, double p) {
+  // Without an end the walk would never stop: a sum that diverges is infinite, one that
+  // converges is walked until a further (smaller) term no longer changes it.
+  const bool endless = n == INFINITY;
+  if (endless && !(p < -1)) return std::isnan(p) ? NaN : INFINITY;
   double sum = 0;
-  for (double i = 1; i <= n; ++i) sum += std::pow(i, p);
+  for (double i = 1; i <= n; ++i) {
+    double next = sum + std::pow(i, p);
+    if (endless && next == sum) break;
+    sum = next;
+  }
   return sum;
 }
 
@@ -174,6 +182,7 @@ std::vector<std::int32_t> MathUtil::findPrimeFrom(double nValue, double fromValu
 
 double MathUtil::productFactors(double n) {
   if (n <= 2) return 1;
+  if (n == INFINITY) return INFINITY;  // infinitely many primes; the walk would never end
   double product = 2;
   for (double i = 3; i <= n; i += 2)
     if (isPrime(i)) product *= i;
@@ -181,6 +190,7 @@ double MathUtil::productFactors(double n) {
 }
 
 double MathUtil::totient(double n) {
+  if (n == INFINITY) return INFINITY;  // infinitely many primes; the walk would never end
   double count = 1;
   for (double i = 3; i <= n; i += 2)
     if (isPrime(i)) ++count;
