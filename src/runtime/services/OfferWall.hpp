@@ -19,10 +19,17 @@ class OfferWall : public EventDispatcher {
   virtual void showOffers() = 0;
   // Asks for the point balance: BALANCE or BALANCE_FAILED follows.
   virtual void getBalance() = 0;
+  // How the wall opens over the game, in the service's transition codes.
+  static constexpr int TRANSITION_EXPAND = 10;
+  virtual void setTransitionEffect(int code) { transitionEffect_ = code; }
+  int transitionEffect() const { return transitionEffect_; }
 
   // The service in use (a NullOfferWall unless one was installed); nullptr restores the null one.
   static std::shared_ptr<OfferWall> instance();
   static std::shared_ptr<OfferWall> setInstance(std::shared_ptr<OfferWall> wall);
+
+ private:
+  int transitionEffect_ = 0;
 };
 
 // No offer wall on this device: nothing connects, and every request says so once in the trace.
