@@ -102,6 +102,18 @@ TEST_F(DataTest, LowerBoundAndNoUpperBound) {
   EXPECT_TRUE(std::isnan(d->value()));
 }
 
+TEST_F(DataTest, ANaNWriteLandsOnNoCallback) {
+  Data::set("v", 5);
+  Data::addListener("v", listener());
+  for (double at : {0.0, 5.0, 9.0}) Data::addReach("v", at, reach("v", "R" + num(at)));
+  Data::set("v", std::nan(""));
+  Data::increase("v");
+  // A NaN bound given to setup stores no callback and leaves the others findable.
+  Data::setup("v", std::nan(""), reach("v", "Rmax"));
+  Data::set("v", 9);
+  EXPECT_EQ(log, (std::vector<std::string>{"L:nan", "L:nan", "L:0", "R0@0", "L:9", "R9@9"}));
+}
+
 TEST_F(DataTest, PercentUsesMinPlusValueOverMax) {
   auto d = Data::setup("p", 200);
   d->value(50);
@@ -169,6 +181,16 @@ TEST_F(DataTest, SetupOnMinCallsOnlyWhenResetChangesTheValue) {
 TEST_F(DataTest, AddWithOnMinCallsItAtOnce) {
   Data::add("n", 0, nullptr, reach("n", "min"));
   EXPECT_EQ(log, (std::vector<std::string>{"min@0"}));
+}
+
+TEST_F(DataTest, ACallbackOfTheConstructionReachesTheValueBeingMade) {
+  // onMin runs inside add's first write; reading the name there must not make a bare value.
+  Data::Ptr seen;
+  auto lives = Data::add("lives", 3, nullptr, [&seen] { seen = Data::getInstance("lives"); });
+  EXPECT_EQ(seen, lives);
+  EXPECT_EQ(Data::getInstance("lives"), lives);
+  Data::set("lives", 5);
+  EXPECT_EQ(Data::get("lives"), 3);  // the bound given to add holds
 }
 
 TEST_F(DataTest, OnMaxReplacesOnMinWhenBothBoundsAreZero) {

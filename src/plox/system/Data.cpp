@@ -41,8 +41,11 @@ Data::Data(const Token&, std::string name) : name_(std::move(name)) {}
 
 Data::Ptr Data::make(const std::string& name, double newMax, Reach onMax, Reach onMin) {
   auto d = std::make_shared<Data>(Token{}, name);
+  // Registered before its first write (keeping the first one made under the name): a callback
+  // that the construction's reset calls and that reads the name must reach this value, not make
+  // a bare one that would take the name.
+  registry().emplace(name, d);
   d->setup(newMax, std::move(onMax), std::move(onMin));
-  registry().emplace(name, d);  // keeps the first one made under the name
   return d;
 }
 
@@ -115,6 +118,8 @@ void Data::write(double v, bool announceAlways) {
 }
 
 void Data::callReach(double at) {
+  // NaN is no key (it would break the map's order, and a write of NaN lands on no number).
+  if (std::isnan(at)) return;
   auto it = reach_.find(at);
   if (it == reach_.end()) return;
   Reach fn = it->second;  // the callback may replace itself
@@ -123,8 +128,8 @@ void Data::callReach(double at) {
 
 Data::Ptr Data::setup(double newMax, Reach onMax, Reach onMin) {
   max = newMax;
-  if (onMin) reach_[min] = std::move(onMin);
-  if (onMax) reach_[newMax] = std::move(onMax);
+  if (onMin && !std::isnan(min)) reach_[min] = std::move(onMin);
+  if (onMax && !std::isnan(newMax)) reach_[newMax] = std::move(onMax);
   return reset();
 }
 

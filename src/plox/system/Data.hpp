@@ -28,6 +28,7 @@ class Data : public std::enable_shared_from_this<Data> {
   using Ptr = std::shared_ptr<Data>;
 
   // ---- class-wide: named values by name (every one but add makes the name on first use) ----
+  // They take the name first and so overload the instance operations of the same name.
 
   // A new named value; registered only when the name is free (otherwise returned unregistered).
   static Ptr add(const std::string& name, double max = 0, Reach onMax = nullptr, Reach onMin = nullptr);
