@@ -246,6 +246,9 @@ TEST_F(MotorTest, CountdownStepsAndFinish) {
       {0, 3, 10, {"step@3", "finish@3"}},    // 0 behaves as 1
       {-5, 2, 10, {"step@2", "finish@2"}},   // so does any negative other than -1
       {2.9, 2.7, 10, {"step@2", "step@4", "finish@4"}},  // fractions are cut
+      // The lowest 32-bit counts: no counting below them.
+      {-2147483648.0, 2, 10, {"step@2", "finish@2"}},
+      {2, -2147483648.0, 5, {"step@1", "step@2", "finish@2"}},
   };
   for (const auto& c : cases) {
     Motor m;

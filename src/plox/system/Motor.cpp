@@ -1,6 +1,7 @@
 #include "plox/system/Motor.hpp"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 namespace plox {
 
 namespace {
+
+constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
 
 struct ClipEntry {
   Tickable* clip;
@@ -233,7 +236,8 @@ void Motor::delay(const Step& onFinishFn, double ticks) {
 void Motor::update() {
   if (!playing) return;
   if (interval != 0) {
-    --bucle;
+    // A wrapped interval may be the lowest integer: counting below it would overflow.
+    if (bucle > kLowest) --bucle;
     if (bucle > 0) return;
   }
   if (onUpdate) {
@@ -245,7 +249,7 @@ void Motor::update() {
   }
   bucle = interval;
   if (repeat == -1) return;
-  --repeat;
+  if (repeat > kLowest) --repeat;
   if (repeat > 0) return;
   stop();
   if (onFinish) {
