@@ -9,6 +9,7 @@
 #include "plox/system/Motor.hpp"
 #include "plox/system/Quality.hpp"
 #include "plox/system/Sounds.hpp"
+#include "plox/system/util/SpriteUtil.hpp"
 #include "plox/system/util/Utils.hpp"
 #include "runtime/core/Trace.hpp"
 
@@ -26,8 +27,9 @@ struct Hooks {
 Hooks& hooks() {
   static auto* h = [] {
     auto* made = new Hooks;
-    made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;  // this layer's own
+    // The default services; the benchmark and the screens set their own hooks.
     made->start[static_cast<std::size_t>(Plox::Service::FULL_SCREEN)] = &FullScreen::init;
+    made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;
     made->start[static_cast<std::size_t>(Plox::Service::KEYBOARD)] = &Keyb::init;
     made->start[static_cast<std::size_t>(Plox::Service::SOUNDS)] = &Sounds::init;
     made->start[static_cast<std::size_t>(Plox::Service::QUALITY)] = &Quality::high;
@@ -197,17 +199,10 @@ void Plox::scanAndInit(const runtime::DisplayObjectContainerPtr& clip) {
 
 // ---- switches and hooks ----
 
-void Plox::block() {
-  if (!root) return;
-  root->setMouseEnabled(false);
-  root->setMouseChildren(false);
-}
+// Only the root's own switches: the descendants keep theirs for when input comes back.
+void Plox::block() { SpriteUtil::allowMouse(root, false); }
 
-void Plox::unblock() {
-  if (!root) return;
-  root->setMouseEnabled(true);
-  root->setMouseChildren(true);
-}
+void Plox::unblock() { SpriteUtil::allowMouse(root, true); }
 
 Plox::StartHook Plox::setStartHook(Service service, StartHook hook) {
   auto& slot = hooks().start.at(static_cast<std::size_t>(service));

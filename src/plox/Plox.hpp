@@ -9,8 +9,16 @@
 // no parent and so cannot be on the stage), so init() always reaches the override. A root made
 // without a parent (the usual case) starts at the first display frame at which it is on the stage.
 //
-// Services that other layers provide are started through start hooks that those layers set;
-// a service whose layer registered nothing is skipped.
+// The services around Motor and Data are started through replaceable start hooks. Full screen,
+// keyboard, pointer, sounds and quality have default hooks (FullScreen::init, Keyb::init,
+// Cursor::init, Sounds::init, Quality::high); the benchmark and the screens (set-up and scan)
+// are started by the hooks that their classes set. A step whose hook is cleared, or was never
+// set, is skipped, except quality, which then sets the stage's render quality to "high" itself.
+// The external configuration and assets package are fetched through loader hooks (data only,
+// never code); without a loader start-up traces the location and stops before the scan.
+//
+// The class-wide `stage` and `root` hide DisplayObject's stage() and root(); inside Plox the
+// instance's own are reached as runtime::DisplayObject::stage().
 #include <array>
 #include <cstddef>
 #include <functional>
@@ -31,8 +39,8 @@ namespace plox {
 
 class Plox : public runtime::MovieClip {
  public:
-  // Start-up steps provided by other layers, in the order they run (Motor and Data, started
-  // between them, are this layer's own).
+  // Start-up steps run through hooks, in the order they run (Motor and Data, started between
+  // them, are called directly).
   enum class Service : std::size_t {
     FULL_SCREEN,  // before Motor
     BENCHMARK,    // after Motor
