@@ -5,7 +5,8 @@
 // Reading: an element becomes a node; its attributes become members; repeated child names and
 // every "item" go to the node's list part in document order, other children become members; an
 // element holding text becomes the text's value (a number, a boolean or the text), or, when it
-// also has attributes, a node with that value under "value".
+// also has attributes, a node with that value under "value". Text and character-data nodes that
+// lead an element are read as one text, so a "]]>" split across two sections comes back whole.
 // Writing: list entries as "item" elements, members as elements of their name, numbers as
 // decimal text, other scalars in character-data sections; no attributes, nothing escaped.
 #include <optional>
