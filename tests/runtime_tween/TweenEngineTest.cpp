@@ -211,6 +211,18 @@ TEST_F(TweenTest, ATargetThatDiesTakesItsTweensWithIt) {
   EXPECT_FALSE(tween->active());
   EXPECT_FALSE(tween->completed());
   EXPECT_EQ(TweenEngine::activeCount(), 0u);
+
+  // Paused or still in its delay, a dead target's tween leaves the engine as well.
+  for (bool paused : {true, false}) {
+    auto target = TweenHolder::make();
+    TweenVars held = vars({{"x", 1}});
+    held.delay = paused ? 0 : 60;
+    std::weak_ptr<Tween> left = TweenEngine::to(target, 1, held);
+    if (paused) left.lock()->pause();
+    target.reset();
+    step(10);
+    EXPECT_TRUE(left.expired()) << (paused ? "paused" : "delayed");
+  }
 }
 
 TEST_F(TweenTest, PauseHoldsTimeAndResumeContinues) {

@@ -201,12 +201,12 @@ void Tween::applyAt(Object& target, double t) {
 
 bool Tween::step(double nowMs) {
   if (done_) return false;
-  if (paused_ || nowMs < startMs_) return true;
   std::shared_ptr<Object> target = target_.lock();
   if (!target) {
-    done_ = true;  // died with its target
+    done_ = true;  // died with its target, paused or waiting for its delay too
     return false;
   }
+  if (paused_ || nowMs < startMs_) return true;
   if (vars_.visible) setVisibility(*target, true);
   double elapsed = (nowMs - startMs_) / 1000;
   bool last = elapsed >= durationS_;
