@@ -142,10 +142,12 @@ TEST_F(DataTest, AListenerIsAddedOnce) {
 }
 
 TEST_F(DataTest, ValuesAreMaskedInMemory) {
-  auto d = Data::getInstance("secret");
-  const double plain = 987654.321;
+  // With max 100 the percentage equals the value: neither may sit in memory in plain.
+  auto d = Data::setup("secret", 100);
+  const double plain = 87.321;
   d->value(plain);
   EXPECT_EQ(d->value(), plain);
+  EXPECT_DOUBLE_EQ(d->percent(), plain);
   unsigned char pattern[sizeof(double)];
   std::memcpy(pattern, &plain, sizeof plain);
   const auto* bytes = reinterpret_cast<const unsigned char*>(d.get());

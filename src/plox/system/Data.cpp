@@ -96,9 +96,12 @@ double Data::value() const {
 
 void Data::value(double v) { write(v, false); }
 
-void Data::keep(double v) {
+double Data::percent() const { return hasValue_ ? std::bit_cast<double>(maskedPercent_ ^ mask_) : 0; }
+
+void Data::keep(double v, double percent) {
   mask_ = nextMask();
   masked_ = std::bit_cast<std::uint64_t>(v) ^ mask_;
+  maskedPercent_ = std::bit_cast<std::uint64_t>(percent) ^ mask_;
   hasValue_ = true;
 }
 
@@ -111,8 +114,7 @@ void Data::write(double v, bool announceAlways) {
   } else if (max != 0 && max > min && s > max) {
     s = max;
   }
-  keep(s);
-  percent_ = (min + s) * 100 / max;
+  keep(s, (min + s) * 100 / max);
   listeners_.call(s);
   callReach(s);
 }

@@ -80,7 +80,7 @@ class Data : public std::enable_shared_from_this<Data> {
   double value() const;
   // A write (see above).
   void value(double v);
-  double percent() const { return percent_; }
+  double percent() const;
 
   // Sets max, stores onMin at the current min and onMax at the new max (in that order, so onMax
   // wins when both are 0), then resets.
@@ -107,15 +107,17 @@ class Data : public std::enable_shared_from_this<Data> {
  private:
   static Ptr make(const std::string& name, double max, Reach onMax, Reach onMin);
   void write(double v, bool announceAlways);
-  void keep(double v);
+  // Stores the value and its percentage under a fresh mask.
+  void keep(double v, double percent);
   void callReach(double at);
 
   std::string name_;
-  // The value XOR a key that changes on every write: no plain copy of the number sits in memory.
+  // The value and the percentage XOR a key that changes on every write: no plain copy of the
+  // number sits in memory (with max 100 the percentage would be one).
   std::uint64_t masked_ = 0;
+  std::uint64_t maskedPercent_ = 0;
   std::uint64_t mask_ = 0;
   bool hasValue_ = false;
-  double percent_ = 0;
   runtime::FnRegistry<void(double)> listeners_;
   std::map<double, Reach> reach_;
 };
