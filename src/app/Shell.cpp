@@ -217,7 +217,11 @@ void Shell::deliver(const InputEvent& e) {
 
 bool Shell::frameDue(double nowMs) const { return nowMs + DUE_SLACK_MS >= nextFrameMs_; }
 
-void Shell::renderFrame() { renderer_.renderStage(*stage_); }
+void Shell::renderFrame() {
+  renderer_.renderStage(*stage_);
+  // A frame drawn for a screenshot between presents must still reach the window.
+  if (renderer_.frameChanged()) textureStale_ = true;
+}
 
 bool Shell::writeScreenshots(long tick) {
   bool ok = true;
@@ -417,7 +421,7 @@ void Shell::present() {
   if (!surf) return;
   cairo_surface_flush(surf);
   int w = cairo_image_surface_get_width(surf), h = cairo_image_surface_get_height(surf);
-  bool upload = renderer_.frameChanged();
+  bool upload = textureStale_;
   if (!texture_ || w != textureW_ || h != textureH_) {
     upload = true;
     if (texture_) SDL_DestroyTexture(texture_);
@@ -428,7 +432,9 @@ void Shell::present() {
     SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   }
   // An unchanged frame keeps the texture as it is.
-  if (upload) SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surf), cairo_image_surface_get_stride(surf));
+  if (upload && SDL_UpdateTexture(texture_, nullptr, cairo_image_surface_get_data(surf),
+                                  cairo_image_surface_get_stride(surf)) == 0)
+    textureStale_ = false;
   SDL_SetRenderDrawColor(sdlRenderer_, 0, 0, 0, 255);
   SDL_RenderClear(sdlRenderer_);
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, &view_);

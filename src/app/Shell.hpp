@@ -100,9 +100,10 @@ class Shell {
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
-  SDL_Rect view_{0, 0, 0, 0};
+  bool textureStale_ = true;  // the surface holds pixels the texture has not had yet
+  SDL_Rect view_{0, 0, 0, 0};  // where the stage shows in the window's drawable (letter-boxed)
   int authoredWidth_ = DEFAULT_WIDTH, authoredHeight_ = DEFAULT_HEIGHT;  // the pack's stage size
-  std::string laidOutMode_;  // the scale mode the last layout was made for  // where the stage shows in the window's drawable (letter-boxed)
+  std::string laidOutMode_;  // the scale mode the last layout was made for
   bool sdlVideo_ = false;
   bool windowFullScreen_ = false;
   SDL_Cursor* handCursor_ = nullptr;
