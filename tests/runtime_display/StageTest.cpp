@@ -46,27 +46,44 @@ TEST(Stage, SettingsValidateAndReportChanges) {
   EXPECT_GT(stage->frameRate(), 0);
 }
 
-TEST(Stage, EnterFrameReachesTheTreeParentsFirstAndSurvivesRemovals) {
+TEST(Stage, EnterFrameReachesTheTreeParentsFirstThenListenersOffTheDisplay) {
   auto stage = std::make_shared<Stage>();
   auto a = std::make_shared<Sprite>();
   auto b = std::make_shared<Sprite>();
   auto c = std::make_shared<Sprite>();
+  auto off = std::make_shared<Sprite>();
+  auto joiner = std::make_shared<Sprite>();
+  auto doomed = std::make_shared<Sprite>();
   a->setName("a");
   b->setName("b");
   c->setName("c");
+  off->setName("off");
+  joiner->setName("joiner");
+  doomed->setName("doomed");
   stage->addChild(a);
   a->addChild(b);
   stage->addChild(c);
   std::vector<std::string> order;
-  for (auto* o : {a.get(), b.get(), c.get()}) {
+  for (auto* o : {a.get(), b.get(), c.get(), off.get(), joiner.get(), doomed.get()}) {
     o->addEventListener(Event::ENTER_FRAME, [&order, o](Event&) { order.push_back(o->name()); });
   }
-  // a takes c off the stage before c's turn: c hears nothing this frame.
-  a->addEventListener(Event::ENTER_FRAME, [&](Event&) { stage->removeChild(c.get()); });
-  auto off = std::make_shared<Sprite>();
-  int offCalls = 0;
-  off->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++offCalls; });
+  // a takes c off the stage before c's turn and puts joiner on it: each still hears the frame
+  // once. An off-stage object released by a listener hears nothing more.
+  a->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+    stage->removeChild(c.get());
+    stage->addChild(joiner);
+    doomed.reset();
+  });
+  // Objects on another stage hear only that stage's frames.
+  auto other = std::make_shared<Stage>();
+  auto elsewhere = std::make_shared<Sprite>();
+  other->addChild(elsewhere);
+  int elsewhereCalls = 0;
+  elsewhere->addEventListener(Event::ENTER_FRAME, [&](Event&) { ++elsewhereCalls; });
   stage->enterFrame();
-  EXPECT_EQ(order, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(offCalls, 0);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "c", "off", "joiner"}));
+  EXPECT_EQ(elsewhereCalls, 0);
+  order.clear();
+  stage->enterFrame();
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "joiner", "c", "off"}));
 }

@@ -22,6 +22,7 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, Listener f
   auto pos = std::find_if(entries_.begin(), entries_.end(),
                           [&](const std::shared_ptr<Entry>& e) { return e->priority < priority; });
   entries_.insert(pos, entry);
+  listenerAdded(type);
   return entry->id;
 }
 

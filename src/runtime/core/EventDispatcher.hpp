@@ -37,6 +37,10 @@ class EventDispatcher : public Object {
   // Calls this object's listeners for `e` registered for the capture phase or the others.
   void notifyListeners(Event& e, bool capturePhase);
 
+ protected:
+  // After a listener was added (display objects sign up for frame broadcasts here).
+  virtual void listenerAdded(const std::string& type) { (void)type; }
+
  private:
   struct Entry {
     ListenerId id;

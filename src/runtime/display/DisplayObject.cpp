@@ -26,8 +26,25 @@ double wrapAngle(double r) {
 
 DisplayObject::DisplayObject() : revision_(nextRevision()), contentRevision_(revision_) {}
 
+namespace {
+// Never destroyed: objects held by statics may die after it would have been.
+std::vector<DisplayObject*>& frameList() {
+  static auto* list = new std::vector<DisplayObject*>;
+  return *list;
+}
+}  // namespace
+
 DisplayObject::~DisplayObject() {
   if (mask_) mask_->maskedBy_ = nullptr;
+  if (frameListed_) std::erase(frameList(), this);
+}
+
+const std::vector<DisplayObject*>& DisplayObject::frameListeners() { return frameList(); }
+
+void DisplayObject::listenerAdded(const std::string& type) {
+  if (frameListed_ || (type != Event::ENTER_FRAME && type != Event::EXIT_FRAME)) return;
+  frameListed_ = true;
+  frameList().push_back(this);
 }
 
 Stage* DisplayObject::stage() const {

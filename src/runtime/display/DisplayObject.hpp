@@ -148,6 +148,10 @@ class DisplayObject : public EventDispatcher {
   // Draws the own content (not the children) in local space; the renderer sets up the transform.
   virtual void paintContent(cairo_t* cr) const;
 
+  // Live objects that have listened to ENTER_FRAME or EXIT_FRAME at some time, in the order they
+  // first did: frame events reach them on the display or off it.
+  static const std::vector<DisplayObject*>& frameListeners();
+
  protected:
   // Called by containers as the tree changes.
   friend class DisplayObjectContainer;
@@ -156,6 +160,7 @@ class DisplayObject : public EventDispatcher {
   virtual Rectangle localBounds(const Matrix& toTarget, bool withStrokes) const;
   // Shape hit test of the local point, children included (containers override).
   virtual bool hitTestLocal(double localX, double localY) const;
+  void listenerAdded(const std::string& type) override;
 
  private:
   void transformChanged();
@@ -180,6 +185,7 @@ class DisplayObject : public EventDispatcher {
   bool doubleClickEnabled_ = false;
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
+  bool frameListed_ = false;
   std::uint64_t revision_ = 0;
   std::uint64_t contentRevision_ = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_set>
 
 #include "runtime/core/Clock.hpp"
 #include "runtime/display/MovieClip.hpp"
@@ -27,6 +28,37 @@ void broadcast(DisplayObject& o, const char* type) {
   e.setTarget(&o);
   e.setPhase(Event::AT_TARGET);
   o.notifyListeners(e, false);
+}
+
+// The frame event for objects off the display (pooled copies, roots not yet added), after the
+// tree (`heard`) has had it; each object hears it once, even when a listener moved it in or out
+// of the tree meanwhile. Objects on another stage hear that stage's frames instead.
+void broadcastOffStage(const char* type, const Stage* stage,
+                       const std::unordered_set<const DisplayObject*>& heard) {
+  struct Item {
+    DisplayObject* raw;
+    std::weak_ptr<DisplayObject> weak;
+    bool shared;
+  };
+  std::vector<Item> items;
+  for (DisplayObject* o : DisplayObject::frameListeners()) {
+    if (o == stage) continue;
+    auto p = o->self<DisplayObject>();
+    items.push_back({o, p, p != nullptr});
+  }
+  for (const Item& it : items) {
+    DisplayObjectPtr keep;
+    if (it.shared) {
+      keep = it.weak.lock();
+      if (!keep) continue;
+    } else {
+      // Not shared-owned: only while still listed is it known to be alive.
+      const auto& now = DisplayObject::frameListeners();
+      if (std::find(now.begin(), now.end(), it.raw) == now.end()) continue;
+    }
+    Stage* on = it.raw->stage();
+    if ((!on || on == stage) && !heard.count(it.raw)) broadcast(*it.raw, type);
+  }
 }
 
 struct Pick {
@@ -156,6 +188,7 @@ void Stage::setColor(std::uint32_t rgb) {
 void Stage::enterFrame() {
   auto keep = self<Stage>();
   std::vector<DisplayObjectPtr> all;
+  std::unordered_set<const DisplayObject*> heard;
   collectTree(*this, all);
   for (const auto& o : all) {
     if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this) mc->advanceFrame();
@@ -164,9 +197,13 @@ void Stage::enterFrame() {
   all.clear();
   collectTree(*this, all);
   broadcast(*this, Event::ENTER_FRAME);
+  heard.clear();
   for (const auto& o : all) {
-    if (o->stage() == this) broadcast(*o, Event::ENTER_FRAME);
+    if (o->stage() != this) continue;
+    broadcast(*o, Event::ENTER_FRAME);
+    heard.insert(o.get());
   }
+  broadcastOffStage(Event::ENTER_FRAME, this, heard);
   all.clear();
   collectTree(*this, all);
   for (const auto& o : all) {
@@ -175,9 +212,13 @@ void Stage::enterFrame() {
   all.clear();
   collectTree(*this, all);
   broadcast(*this, Event::EXIT_FRAME);
+  heard.clear();
   for (const auto& o : all) {
-    if (o->stage() == this) broadcast(*o, Event::EXIT_FRAME);
+    if (o->stage() != this) continue;
+    broadcast(*o, Event::EXIT_FRAME);
+    heard.insert(o.get());
   }
+  broadcastOffStage(Event::EXIT_FRAME, this, heard);
 }
 
 DisplayObject* Stage::hitTarget(double x, double y) {

@@ -45,7 +45,8 @@ class Stage : public DisplayObjectContainer {
   void setFocus(const std::shared_ptr<DisplayObject>& obj) { focus_ = obj; }
 
   // One frame: playing clips move on, ENTER_FRAME goes to every object in the tree (parents
-  // before children), frame scripts run, then EXIT_FRAME.
+  // before children) and then to listening objects off the display, frame scripts run, then
+  // EXIT_FRAME in the same way.
   void enterFrame();
 
   // --- input (stage coordinates) ---
