@@ -10,6 +10,9 @@
 #include "SoundsFixture.hpp"
 #include "plox/system/Sounds.hpp"
 #include "plox/system/SoundsGroup.hpp"
+#include "plox/system/util/Utils.hpp"
+#include "runtime/assets/AssetLibrary.hpp"
+#include "runtime/assets/AssetSource.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
 
@@ -344,6 +347,30 @@ TEST_F(SoundsTest, BytesMakeAnEffectUnderTheFileName) {
   EXPECT_FALSE(junk->isPlaying());
   EXPECT_DOUBLE_EQ(junk->duration(), 0);
   EXPECT_DOUBLE_EQ(junk->percentLoaded(), 0);
+}
+
+TEST_F(SoundsTest, ASoundOfALibraryLoadedAtRunTimeIsFoundThroughItsAddress) {
+  auto source = std::make_shared<runtime::AssetMemory>();
+  source->add("library.xml", R"(<library><sound name="Sound_Extra" src="extra.wav"/></library>)");
+  const std::vector<std::uint8_t> wav = silence(700);
+  source->add("extra.wav", std::string(wav.begin(), wav.end()));
+  std::shared_ptr<const runtime::AssetLibrary> fetched =
+      runtime::AssetLibrary::open(source, nullptr, false);
+  std::vector<std::string> asked;
+  auto previous = plox::Utils::setLibraryLookup(
+      [&](const std::string& url) -> std::shared_ptr<const runtime::AssetLibrary> {
+        asked.push_back(url);
+        return url == "extras.pack" ? fetched : nullptr;
+      });
+  runtime::TraceCapture trace;
+  auto s = Sounds::start("Sound_Extra", nullptr, std::string("extras.pack"));
+  plox::Utils::setLibraryLookup(previous);
+  ASSERT_NE(s, nullptr);
+  ASSERT_NE(s->sound(), nullptr) << "the sound of the named library";
+  EXPECT_DOUBLE_EQ(s->duration(), 700);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_FALSE(trace.contains("stays silent"));
+  EXPECT_EQ(asked, std::vector<std::string>{"extras.pack"});
 }
 
 // ---- names that are no library sound ----

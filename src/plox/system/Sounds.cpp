@@ -10,6 +10,7 @@
 
 #include "plox/system/Motor.hpp"
 #include "plox/system/util/StringUtil.hpp"
+#include "plox/system/util/Utils.hpp"
 #include "runtime/core/Event.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
@@ -80,10 +81,10 @@ void Sounds::init() {
 }
 
 Sounds::Ptr Sounds::make(const std::string& name, const std::optional<std::string>& library) {
-  // Library sounds are registered by name whichever asset file brought them, so the library's
-  // address does not narrow the lookup.
-  (void)library;
   std::shared_ptr<runtime::Sound> sound = runtime::Sound::fromLibrary(name);
+  // The program's own library registers its sounds by name; one loaded at run time is reached
+  // through the class lookup (the library argument names it, else the external assets).
+  if (!sound) sound = Utils::attachAs<runtime::Sound>(name, runtime::Value(), nullptr, library);
   bool streamed = false;
   if (!sound) {
     if (isStreamable(name)) {
