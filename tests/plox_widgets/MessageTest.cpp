@@ -177,6 +177,28 @@ TEST_F(MessageTest, EveryMessageFinishesAndHoldersAreReused) {
   EXPECT_EQ(Message::waiting(), 2u);
 }
 
+TEST_F(MessageTest, AMessageShownFromTheEndOfAnotherFinishesToo) {
+  // The level flow chains its steps on these ends: the next message reuses the holder whose
+  // effect is just completing, and its own effect must still run to its end.
+  templateClip("big_message", 0, 0);
+  Message::scan(game);
+  std::vector<std::string> done;
+  std::shared_ptr<runtime::Sprite> first, second;
+  first = Message::big->show("Get ready", std::nullopt, std::nullopt, nullptr, [&] {
+    done.push_back("ready");
+    second = Message::big->show("Go", std::nullopt, std::nullopt, nullptr,
+                                [&] { done.push_back("go"); });
+  });
+  seconds(2.1);
+  ASSERT_EQ(done, std::vector<std::string>{"ready"});
+  EXPECT_EQ(second, first) << "the waiting holder serves the next message";
+  EXPECT_EQ(second->parent(), game.get());
+  EXPECT_TRUE(second->visible());
+  seconds(2.1);
+  EXPECT_EQ(done, (std::vector<std::string>{"ready", "go"}));
+  EXPECT_EQ(Message::onScreen(), 0u);
+}
+
 TEST_F(MessageTest, AnUnsetKindShowsNothing) {
   templateClip("medium_message", 0, 0);
   Message::scan(game);

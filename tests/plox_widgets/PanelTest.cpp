@@ -301,6 +301,12 @@ TEST_F(InventoryTest, ACountChangeRefreshesAndAutoSelectReplacesAnEmptyChoice) {
   EXPECT_EQ(inv->total, 12);
 }
 
+TEST_F(InventoryTest, TheTotalIsA32BitSumThatWrapsInsteadOfOverflowing) {
+  auto inv = inventory({{"basic", 2147483647.0}, {"splicer", 2}});
+  EXPECT_EQ(inv->total, -2147483647);
+  EXPECT_EQ(inv->values["basic"], Value(2147483647));
+}
+
 TEST_F(InventoryTest, SelectByNamePressesThatChoice) {
   auto inv = inventory({{"basic", 4}, {"splicer", 12}});
   inv->select("basic");

@@ -1,6 +1,7 @@
 #include "plox/gui/Inventory.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "plox/system/Data.hpp"
@@ -71,7 +72,9 @@ void Inventory::refresh() {
   for (const Button::Ptr& b : inOrder(buttons_choice)) {
     const std::int32_t count = runtime::toInt32(Data::get(b->name));
     values.set(b->name, count);
-    total += count;
+    // Wraps like the 32-bit sum it is instead of overflowing.
+    total = static_cast<std::int32_t>(static_cast<std::uint32_t>(total) +
+                                      static_cast<std::uint32_t>(count));
     if (count != 0) {
       b->enable();
     } else {
