@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../runtime_sound/WavWriter.hpp"
+#include "plox/system/Sounds.hpp"
 #include "plox/system/util/FileUtil.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Trace.hpp"
@@ -47,6 +48,7 @@ class FileUtilTest : public ::testing::Test {
   void TearDown() override {
     runtime::FileDialog::setCurrent(previous_);
     FileUtil::reset();
+    plox::Sounds::reset();
   }
 
   void offer(const std::string& name, const std::vector<std::uint8_t>& bytes) {
@@ -110,6 +112,9 @@ TEST_F(FileUtilTest, AudioFilterReportsASound) {
   auto sound = reports[0]["content"].object<runtime::Sound>();
   ASSERT_NE(sound, nullptr);
   EXPECT_NEAR(sound->length(), 1000, 1);
+  // The sound service knows it by the file's name, as the same sound.
+  ASSERT_TRUE(plox::Sounds::exists("beep.mp3"));
+  EXPECT_EQ(plox::Sounds::getSound("beep.mp3")->sound(), sound);
 }
 
 TEST_F(FileUtilTest, OtherFiltersReportACopyOfTheBytes) {

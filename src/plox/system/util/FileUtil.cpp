@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "plox/system/Sounds.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/FileDialog.hpp"
@@ -89,7 +90,9 @@ void FileUtil::browse(const runtime::FileFilter& with, Complete complete) {
     if (!bitmap) runtime::trace("FileUtil: " + name + " is no image that can be read");
     content = bitmap ? runtime::Value(bitmap) : runtime::Value::null();
   } else if (sameFilter(with, FILTER_AUDIO)) {
-    auto sound = runtime::Sound::fromBytes(byteArray->bytes);
+    // A sound of the sound service under the file's name, so it plays by that name too.
+    const std::shared_ptr<runtime::Sound> sound =
+        Sounds::fromBytes(name, byteArray->bytes)->sound();
     if (!sound) runtime::trace("FileUtil: " + name + " is no sound that can be played");
     content = sound ? runtime::Value(sound) : runtime::Value::null();
   }

@@ -34,7 +34,8 @@ class FileUtil {
                                                      "*.jpg;*.png;*.xml"};
 
   // The last file read: its name, size in bytes, bytes, a copy of them, and what was reported
-  // as its content (the copy, a bitmap or a sound).
+  // as its content (the copy, a bitmap or a sound). A sound file also becomes the Sounds object
+  // of its file name, so `Sounds::start(name)` plays it.
   static inline std::string name;
   static inline double size = 0;
   static inline std::shared_ptr<Bytes> data;
