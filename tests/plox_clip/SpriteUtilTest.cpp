@@ -363,6 +363,7 @@ TEST_F(SpriteUtilTest, GetPrefixIsTheKeyTestOfInstanceNames) {
   auto field = std::make_shared<runtime::TextField>();
   field->setName("play_btn");
   EXPECT_TRUE(SpriteUtil::getPrefix(clip) == Value(true));
+  EXPECT_TRUE(SpriteUtil::getPrefix(field, "") == Value(true));  // an empty key is no key
   EXPECT_TRUE(SpriteUtil::getPrefix(clip, "_btn") == Value("play"));
   EXPECT_TRUE(SpriteUtil::getPrefix(clip, "play") == Value(""));  // counts as false
   EXPECT_TRUE(SpriteUtil::getPrefix(clip, "_BTN") == Value(false));

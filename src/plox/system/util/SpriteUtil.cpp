@@ -224,7 +224,7 @@ void SpriteUtil::scan_text(const ContainerPtr& clip, const Value& texts) {
 }
 
 Value SpriteUtil::getPrefix(const DisplayObjectPtr& object, std::optional<std::string_view> key) {
-  if (!key) return Value(true);
+  if (!key || key->empty()) return Value(true);  // as the instance-name lookups: no key
   if (!std::dynamic_pointer_cast<runtime::Sprite>(object)) return Value(false);
   const std::string& name = object->name();
   const auto at = name.find(*key);
