@@ -267,6 +267,11 @@ TEST(UtilsAddSWFURLFolder, LocalPathsStayInsideTheProgramsFolder) {
       {"", "..", std::nullopt},
       {"", "levels.xml", "levels.xml"},
       {"/opt/game", "https://cdn.example.test/a.xml", "https://cdn.example.test/a.xml"},
+      // A local path holding "http" stays as it is, but may not climb out or be absolute.
+      {"/opt/game", "data/http.xml", "data/http.xml"},
+      {"/opt/game", "../http/secret.xml", std::nullopt},
+      {"/opt/game", "/etc/httpd.conf", std::nullopt},
+      {"", "a/../../httpd.conf", std::nullopt},
   };
   for (const Case& c : cases) {
     Utils::setSWFFolder(c.folder);

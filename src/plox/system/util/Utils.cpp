@@ -1,5 +1,6 @@
 #include "plox/system/util/Utils.hpp"
 
+#include <cctype>
 #include <map>
 #include <typeindex>
 #include <utility>
@@ -43,6 +44,18 @@ bool leavesFolder(std::string_view path, bool hasFolder) {
   return false;
 }
 
+// Whether the text starts with a URL scheme ("https:", "ftp:"): an address, not a local path.
+bool hasScheme(std::string_view path) {
+  const std::size_t colon = path.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  if (!std::isalpha(static_cast<unsigned char>(path[0]))) return false;
+  for (std::size_t i = 1; i < colon; ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (!std::isalnum(c) && c != '+' && c != '-' && c != '.') return false;
+  }
+  return true;
+}
+
 Utils::LibraryLookup& libraryLookup() {
   static Utils::LibraryLookup lookup;
   return lookup;
@@ -81,11 +94,15 @@ runtime::Value Utils::getValueFromString(std::string_view text) {
 
 std::optional<std::string> Utils::addSWFURL(const std::optional<std::string>& path) {
   if (!path || path->empty()) return std::nullopt;
-  if (path->find("http") != std::string::npos) return *path;
-  if (leavesFolder(*path, !getSWFFolder().empty())) {
+  const bool asItStands = path->find("http") != std::string::npos;
+  // An address is taken as it stands; a local path that merely holds "http" must not climb out
+  // either (it is not put under the folder, so it may not be absolute).
+  if (asItStands && hasScheme(*path)) return *path;
+  if (leavesFolder(*path, !asItStands && !getSWFFolder().empty())) {
     runtime::trace("[Utils] refused a path that leaves the program's folder: " + *path);
     return std::nullopt;
   }
+  if (asItStands) return *path;
   return getSWFFolder() + *path;
 }
 

@@ -32,7 +32,8 @@ class Utils {
   static runtime::Value getValueFromString(std::string_view text);
 
   // Nothing for a missing or empty path; the path unchanged when it holds "http" anywhere;
-  // otherwise the program's own folder followed by the path.
+  // otherwise the program's own folder followed by the path. A local path (no URL scheme) that
+  // climbs out with "..", or is absolute where no folder goes before it, gives nothing.
   static std::optional<std::string> addSWFURL(const std::optional<std::string>& path);
   // The folder of the program's main file, ending in "/" (empty when none was set: relative
   // paths then stay relative to the working directory).
