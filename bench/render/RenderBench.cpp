@@ -1,4 +1,5 @@
-// Frame render of a busy portrait stage, and the destructible picture's erase-and-recount.
+// Frame render of a busy portrait stage, the frame step with its listeners on and off the
+// display, and the destructible picture's erase-and-recount.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -156,5 +157,26 @@ void BM_EraseDiscAndRecountAll(benchmark::State& state) {
 BENCHMARK(BM_EraseDiscAndRecountAll)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One frame step: 1000 objects in the tree, a tenth of them listening, and `range(0)` listening
+// objects off the display (pooled copies).
+static void BM_EnterFrameWithListeners(benchmark::State& state) {
+  auto stage = std::make_shared<Stage>(480, 800);
+  std::vector<std::shared_ptr<Sprite>> pool;
+  long heard = 0;
+  for (int i = 0; i < 1000; ++i) {
+    auto s = std::make_shared<Sprite>();
+    if (i % 10 == 0) s->addEventListener(Event::ENTER_FRAME, [&heard](Event&) { ++heard; });
+    stage->addChild(s);
+  }
+  for (int i = 0; i < state.range(0); ++i) {
+    auto s = std::make_shared<Sprite>();
+    s->addEventListener(Event::ENTER_FRAME, [&heard](Event&) { ++heard; });
+    pool.push_back(s);
+  }
+  for (auto _ : state) stage->enterFrame();
+  benchmark::DoNotOptimize(heard);
+}
+BENCHMARK(BM_EnterFrameWithListeners)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

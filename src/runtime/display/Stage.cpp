@@ -42,7 +42,7 @@ void broadcastOffStage(const char* type, const Stage* stage,
   };
   std::vector<Item> items;
   for (DisplayObject* o : DisplayObject::frameListeners()) {
-    if (o == stage) continue;
+    if (o == stage || !o->hasEventListener(type)) continue;
     auto p = o->self<DisplayObject>();
     items.push_back({o, p, p != nullptr});
   }
