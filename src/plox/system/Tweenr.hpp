@@ -100,7 +100,7 @@ class Tweenr : public std::enable_shared_from_this<Tweenr> {
   double duration = 1;
   // Values put on the target at start.
   runtime::TweenVars::Values from;
-  // End values and engine keys of the next tween.
+  // End values and engine keys of the next tween (the wrapper's `to`; that name is the effect's).
   runtime::TweenVars toVars;
   // The caller's completion; let go once it has run.
   Complete onComplete;
