@@ -131,8 +131,10 @@ runtime::ObjectPtr Utils::attach(const Class& cls, const runtime::Value& arg, co
   if (!object) return nullptr;
   auto clip = std::dynamic_pointer_cast<runtime::MovieClip>(object);
   // A symbol's clip names its class itself; other objects are remembered by their type.
-  if (cls.byType && (!clip || clip->symbolName().empty()))
-    builtClasses().try_emplace(std::type_index(typeid(*object)), cls);
+  if (cls.byType && (!clip || clip->symbolName().empty())) {
+    const runtime::Object& built = *object;
+    builtClasses().try_emplace(std::type_index(typeid(built)), cls);
+  }
   if (parent)
     if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(object)) parent->addChild(display);
   return object;
@@ -158,7 +160,8 @@ Utils::Class Utils::getConstructor(const runtime::ObjectPtr& object) {
               return c ? c->clone() : nullptr;
             }, false};
   }
-  auto it = builtClasses().find(std::type_index(typeid(*object)));
+  const runtime::Object& held = *object;
+  auto it = builtClasses().find(std::type_index(typeid(held)));
   if (it != builtClasses().end()) return it->second;
   if (clip) {
     std::weak_ptr<runtime::MovieClip> weak = clip;
