@@ -257,15 +257,23 @@ Tweenr::Ptr Tweenr::SHAKE_X(const Target& t, double seconds, Complete complete) 
   return SHAKE_X(t, seconds, std::move(complete), 1);
 }
 
-Tweenr::Ptr Tweenr::SHAKE_X(const Target& t, double seconds, Complete complete, double amplitude) {
-  Ptr w = get(t);
+namespace {
+// A shake along one axis: flickers around the current position and rests there.
+Tweenr::Ptr shake(const Tweenr::Target& t, double seconds, Tweenr::Complete complete,
+                  double amplitude, const char* axis) {
+  Tweenr::Ptr w = Tweenr::get(t);
   w->reset(seconds, std::move(complete));
-  const double x = current(*w, "x");
-  w->toVars.set("alpha", 1).set("x", x);
+  const double at = current(*w, axis);
+  w->toVars.set("alpha", 1).set(axis, at);
   w->toVars.ease = Easing::easeOutBounce;
-  addPairs(*w, seconds, "x", x - amplitude, x + amplitude);
+  addPairs(*w, seconds, axis, at - amplitude, at + amplitude);
   w->start();
   return w;
+}
+}  // namespace
+
+Tweenr::Ptr Tweenr::SHAKE_X(const Target& t, double seconds, Complete complete, double amplitude) {
+  return shake(t, seconds, std::move(complete), amplitude, "x");
 }
 
 Tweenr::Ptr Tweenr::SHAKE_Y(const Target& t, double seconds, Complete complete) {
@@ -273,14 +281,7 @@ Tweenr::Ptr Tweenr::SHAKE_Y(const Target& t, double seconds, Complete complete) 
 }
 
 Tweenr::Ptr Tweenr::SHAKE_Y(const Target& t, double seconds, Complete complete, double amplitude) {
-  Ptr w = get(t);
-  w->reset(seconds, std::move(complete));
-  const double y = current(*w, "y");
-  w->toVars.set("alpha", 1).set("y", y);
-  w->toVars.ease = Easing::easeOutBounce;
-  addPairs(*w, seconds, "y", y - amplitude, y + amplitude);
-  w->start();
-  return w;
+  return shake(t, seconds, std::move(complete), amplitude, "y");
 }
 
 namespace {
