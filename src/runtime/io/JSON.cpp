@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/JsonRules.hpp"
 
 namespace runtime {
 namespace {
@@ -16,20 +17,12 @@ using Json = nlohmann::ordered_json;
 // Whole numbers that a double holds exactly are written without a fraction ("500", not "500.0").
 Json number(double d) {
   if (!std::isfinite(d)) return nullptr;
-  if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0 && !(d == 0 && std::signbit(d))) {
-    return static_cast<std::int64_t>(d);
-  }
-  return d;
+  return jsonrules::finiteNumber(d);
 }
 
 bool fromJson(const Json& j, int depth, Value& out) {
+  if (jsonrules::scalarToValue(j, out)) return true;
   switch (j.type()) {
-    case Json::value_t::null: out = Value::null(); return true;
-    case Json::value_t::boolean: out = Value(j.get<bool>()); return true;
-    case Json::value_t::number_integer: out = Value(static_cast<double>(j.get<std::int64_t>())); return true;
-    case Json::value_t::number_unsigned: out = Value(static_cast<double>(j.get<std::uint64_t>())); return true;
-    case Json::value_t::number_float: out = Value(j.get<double>()); return true;
-    case Json::value_t::string: out = Value(j.get_ref<const std::string&>()); return true;
     case Json::value_t::array:
     case Json::value_t::object: {
       if (depth >= JSON::MAX_DEPTH) return false;

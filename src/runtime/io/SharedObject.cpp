@@ -16,6 +16,7 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/AtomicFile.hpp"
 #include "runtime/io/ClassAliases.hpp"
+#include "runtime/io/JsonRules.hpp"
 
 namespace runtime {
 namespace {
@@ -72,10 +73,8 @@ struct Encoder {
           out = Json::object({{kNumber, "NaN"}});
         } else if (std::isinf(d)) {
           out = Json::object({{kNumber, d > 0 ? "Infinity" : "-Infinity"}});
-        } else if (d == std::trunc(d) && std::fabs(d) <= 9007199254740992.0 && !(d == 0 && std::signbit(d))) {
-          out = static_cast<std::int64_t>(d);
         } else {
-          out = d;
+          out = jsonrules::finiteNumber(d);
         }
         return true;
       }
@@ -139,13 +138,8 @@ struct Decoder {
       fault = "nesting deeper than " + std::to_string(kMaxDepth);
       return false;
     }
+    if (jsonrules::scalarToValue(j, out)) return true;
     switch (j.type()) {
-      case Json::value_t::null: out = Value::null(); return true;
-      case Json::value_t::boolean: out = Value(j.get<bool>()); return true;
-      case Json::value_t::number_integer: out = Value(static_cast<double>(j.get<std::int64_t>())); return true;
-      case Json::value_t::number_unsigned: out = Value(static_cast<double>(j.get<std::uint64_t>())); return true;
-      case Json::value_t::number_float: out = Value(j.get<double>()); return true;
-      case Json::value_t::string: out = Value(j.get_ref<const std::string&>()); return true;
       case Json::value_t::array: {
         out = Value::node();
         for (const Json& e : j) {
