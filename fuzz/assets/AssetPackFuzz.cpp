@@ -25,13 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   source.add("config.xml", "<data/>");
   if (at != std::string::npos) source.add("root.xml", root);
   try {
-    runtime::AssetPack pack =
-        runtime::AssetPackReader::read(source, "library.xml", at != std::string::npos ? "root.xml" : "");
+    runtime::AssetPack pack = runtime::AssetPackReader::read(
+        source, "library.xml", at != std::string::npos ? "root.xml" : "");
     // Whatever was accepted must be consistent: every placed symbol exists.
     for (const auto& [name, s] : pack.symbols)
       for (const auto& f : s.frames)
         for (const auto& c : f.children)
-          if (c.kind == runtime::AssetChild::Kind::Place && !pack.symbol(c.symbol)) __builtin_trap();
+          if (c.kind == runtime::AssetChild::Kind::Place && !pack.symbol(c.symbol))
+            __builtin_trap();
   } catch (const runtime::AssetError&) {
   }
   return 0;

@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  runtime::Value v = runtime::JSON::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  runtime::Value v =
+      runtime::JSON::parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (v.isUndefined()) return 0;
   auto once = runtime::JSON::stringify(v);
   if (!once) std::abort();

@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  auto v = runtime::SharedObject::decode(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto v =
+      runtime::SharedObject::decode(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!v) return 0;
   auto once = runtime::SharedObject::encode(*v);
   if (!once) std::abort();

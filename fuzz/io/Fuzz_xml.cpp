@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return true;
   }();
   (void)quiet;
-  auto doc = runtime::XMLDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+  auto doc =
+      runtime::XMLDocument::parse(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!doc) return 0;
   const std::string once = doc->toXMLString();
   auto back = runtime::XMLDocument::parse(once);

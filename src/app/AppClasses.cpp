@@ -4,6 +4,8 @@
 
 namespace app {
 
-void registerClasses(runtime::ClassRegistry& registry) { registry.addDefault<SampleButton>("SampleButton"); }
+void registerClasses(runtime::ClassRegistry& registry) {
+  registry.addDefault<SampleButton>("SampleButton");
+}
 
 }  // namespace app

@@ -17,7 +17,8 @@ bool parseCount(const std::string& s, long& out) {
 }  // namespace
 
 std::string usage(const std::string& program) {
-  return "Usage: " + program + " [options]\n"
+  return "Usage: " + program +
+         " [options]\n"
          "\n"
          "Options:\n"
          "  --assets DIR             the asset pack to show (default: ./assets when it exists,\n"
@@ -29,8 +30,10 @@ std::string usage(const std::string& program) {
          "  --input FILE             scripted input, one event a line:\n"
          "                             TICK down|move|up X Y     pointer at stage (X, Y)\n"
          "                             TICK keydown|keyup KEY    KEY: a name (A, SPACE, LEFT,\n"
-         "                                                       NUMBER_1, F1, ..., the device keys\n"
-         "                                                       DEVICE_BACK, DEVICE_HOME) or a code\n"
+         "                                                       NUMBER_1, F1, ..., the device "
+         "keys\n"
+         "                                                       DEVICE_BACK, DEVICE_HOME) or a "
+         "code\n"
          "                           '#' starts a comment; events of a tick come before it runs\n"
          "  --screenshot TICK:FILE   write the stage as PNG after tick TICK (0: at start);\n"
          "                           may be repeated\n"
@@ -64,8 +67,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--ticks") {
       if (!value(i, a, v)) break;
       long n = 0;
-      if (!parseCount(v, n)) r.error = "--ticks needs a whole number of ticks, not \"" + v + "\"";
-      else o.ticks = n;
+      if (!parseCount(v, n))
+        r.error = "--ticks needs a whole number of ticks, not \"" + v + "\"";
+      else
+        o.ticks = n;
     } else if (a == "--input") {
       if (!value(i, a, v)) break;
       o.input = v;
@@ -73,7 +78,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(i, a, v)) break;
       auto colon = v.find(':');
       long tick = 0;
-      if (colon == std::string::npos || !parseCount(v.substr(0, colon), tick) || colon + 1 >= v.size()) {
+      if (colon == std::string::npos || !parseCount(v.substr(0, colon), tick) ||
+          colon + 1 >= v.size()) {
         r.error = "--screenshot needs TICK:FILE.png, not \"" + v + "\"";
       } else {
         o.screenshots.push_back({tick, v.substr(colon + 1)});

@@ -48,17 +48,22 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     const std::string& verb = w[1];
     if (verb == "down" || verb == "move" || verb == "up") {
       if (w.size() != 4) fail(verb + " needs X and Y");
-      if (!toDouble(w[2], e.x) || !toDouble(w[3], e.y)) fail("bad pointer position \"" + w[2] + " " + w[3] + "\"");
-      e.kind = verb == "down" ? InputEvent::Kind::PointerDown
+      if (!toDouble(w[2], e.x) || !toDouble(w[3], e.y))
+        fail("bad pointer position \"" + w[2] + " " + w[3] + "\"");
+      e.kind = verb == "down"   ? InputEvent::Kind::PointerDown
                : verb == "move" ? InputEvent::Kind::PointerMove
                                 : InputEvent::Kind::PointerUp;
     } else if (verb == "keydown" || verb == "keyup") {
       if (w.size() != 3) fail(verb + " needs one key");
       long code = 0;
-      if (auto named = keyCodeOfName(w[2])) code = *named;
-      else if (w[2] == "DEVICE_BACK") code = runtime::NativeApplication::BACK;
-      else if (w[2] == "DEVICE_HOME") code = runtime::NativeApplication::HOME;
-      else if (!toLong(w[2], code) || code < 1 || code > 255) fail("unknown key \"" + w[2] + "\"");
+      if (auto named = keyCodeOfName(w[2]))
+        code = *named;
+      else if (w[2] == "DEVICE_BACK")
+        code = runtime::NativeApplication::BACK;
+      else if (w[2] == "DEVICE_HOME")
+        code = runtime::NativeApplication::HOME;
+      else if (!toLong(w[2], code) || code < 1 || code > 255)
+        fail("unknown key \"" + w[2] + "\"");
       e.keyCode = static_cast<unsigned>(code);
       e.kind = verb == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     } else {
@@ -66,7 +71,8 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     }
     events.push_back(e);
   }
-  std::stable_sort(events.begin(), events.end(), [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
+  std::stable_sort(events.begin(), events.end(),
+                   [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
   return events;
 }
 

@@ -17,7 +17,8 @@ SampleButton::SampleButton() {
     if (auto click = runtime::Sound::fromLibrary("Sound_Click")) click->play();
     if (auto* p = parent()) {
       if (auto status = std::dynamic_pointer_cast<runtime::TextField>(p->getChildByName("status")))
-        status->setText("pressed " + std::to_string(presses_) + (presses_ == 1 ? " time" : " times"));
+        status->setText("pressed " + std::to_string(presses_) +
+                        (presses_ == 1 ? " time" : " times"));
     }
   });
   auto release = [this](runtime::Event&) { gotoAndStop("up"); };

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/KeyCodes.hpp"
 #include "runtime/assets/AssetError.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
 #include "runtime/core/Event.hpp"
@@ -19,7 +20,6 @@
 #include "runtime/net/Network.hpp"
 #include "runtime/services/NativeApplication.hpp"
 #include "runtime/sound/SoundMixer.hpp"
-#include "app/KeyCodes.hpp"
 
 namespace app {
 
@@ -93,7 +93,8 @@ runtime::DisplayObjectPtr Shell::builtInScene(runtime::Stage& stage) {
   return scene;
 }
 
-runtime::DisplayObjectPtr Shell::defaultRoot(runtime::Stage& stage, const runtime::AssetLibraryPtr& library) {
+runtime::DisplayObjectPtr Shell::defaultRoot(runtime::Stage& stage,
+                                             const runtime::AssetLibraryPtr& library) {
   if (library && library->hasRoot()) return library->createRoot();
   return builtInScene(stage);
 }
@@ -151,7 +152,8 @@ bool Shell::setUp() {
     runtime::Event complete(runtime::Event::COMPLETE);
     root_->dispatchEvent(complete);
   }
-  stage_->addEventListener(runtime::FullScreenEvent::FULL_SCREEN, [this](runtime::Event&) { applyDisplayState(); });
+  stage_->addEventListener(runtime::FullScreenEvent::FULL_SCREEN,
+                           [this](runtime::Event&) { applyDisplayState(); });
   return true;
 }
 
@@ -175,8 +177,10 @@ int Shell::run() {
   });
   native.setIdleModeHook([this](runtime::SystemIdleMode mode) {
     if (!window_) return;
-    if (mode == runtime::SystemIdleMode::KEEP_AWAKE) SDL_DisableScreenSaver();
-    else SDL_EnableScreenSaver();
+    if (mode == runtime::SystemIdleMode::KEEP_AWAKE)
+      SDL_DisableScreenSaver();
+    else
+      SDL_EnableScreenSaver();
   });
   runtime::Timer::setMaxCatchUp(MAX_CATCH_UP);
   if (!setUp()) {
@@ -201,9 +205,15 @@ int Shell::run() {
 
 void Shell::deliver(const InputEvent& e) {
   switch (e.kind) {
-    case InputEvent::Kind::PointerDown: stage_->pointerDown(e.x, e.y); break;
-    case InputEvent::Kind::PointerMove: stage_->pointerMove(e.x, e.y); break;
-    case InputEvent::Kind::PointerUp: stage_->pointerUp(e.x, e.y); break;
+    case InputEvent::Kind::PointerDown:
+      stage_->pointerDown(e.x, e.y);
+      break;
+    case InputEvent::Kind::PointerMove:
+      stage_->pointerMove(e.x, e.y);
+      break;
+    case InputEvent::Kind::PointerUp:
+      stage_->pointerUp(e.x, e.y);
+      break;
     case InputEvent::Kind::KeyDown:
       stage_->keyDown(e.keyCode);
       runtime::NativeApplication::nativeApplication().keyDown(e.keyCode);
@@ -233,7 +243,8 @@ bool Shell::writeScreenshots(long tick) {
       rendered = true;
     }
     cairo_surface_t* surf = renderer_.surface();
-    cairo_status_t st = surf ? cairo_surface_write_to_png(surf, s.file.c_str()) : CAIRO_STATUS_NO_MEMORY;
+    cairo_status_t st =
+        surf ? cairo_surface_write_to_png(surf, s.file.c_str()) : CAIRO_STATUS_NO_MEMORY;
     if (st != CAIRO_STATUS_SUCCESS) {
       report("cannot write screenshot \"" + s.file.string() + "\": " + cairo_status_to_string(st));
       ok = false;
@@ -243,7 +254,8 @@ bool Shell::writeScreenshots(long tick) {
 }
 
 bool Shell::step(long tick, double nowMs, bool mustRender) {
-  while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick) deliver(input_[nextInput_++]);
+  while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick)
+    deliver(input_[nextInput_++]);
   runtime::Timer::poll();
   // Network replies, reachability reports and analytics sends arrive here, between ticks.
   runtime::Network::poll();
@@ -300,10 +312,12 @@ bool Shell::openWindow() {
   // was asked for by name, that means there is no display.
   std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
-  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") && !(asked && driver == asked)) {
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+      !(asked && driver == asked)) {
     closeWindow();
     std::cerr << "vantrel: no display available (no X11 or Wayland display answered; DISPLAY is "
-              << (SDL_getenv("DISPLAY") ? "\"" + std::string(SDL_getenv("DISPLAY")) + "\"" : std::string("not set"))
+              << (SDL_getenv("DISPLAY") ? "\"" + std::string(SDL_getenv("DISPLAY")) + "\""
+                                        : std::string("not set"))
               << ").\n"
               << "Run it without a window instead, for example:\n"
               << "  vantrel --headless --ticks 600 --screenshot 600:shot.png\n"
@@ -311,17 +325,20 @@ bool Shell::openWindow() {
     return false;
   }
   // The stage size is known only after the pack is read; start small, resize in runWindow.
-  window_ = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
-                             DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  window_ =
+      SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
+                       DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_) {
-    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    sdlRenderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!sdlRenderer_) sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!window_ || !sdlRenderer_) {
     std::string why = SDL_GetError();
     closeWindow();
     std::cerr << "vantrel: cannot open a window (" << why << ").\n"
-              << "Run it without a window instead: vantrel --headless --ticks 600 --screenshot 600:shot.png\n";
+              << "Run it without a window instead: vantrel --headless --ticks 600 --screenshot "
+                 "600:shot.png\n";
     return false;
   }
   handCursor_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -379,7 +396,8 @@ SDL_Rect Shell::showAllView(int outW, int outH, int stageW, int stageH) {
   return {(outW - vw) / 2, (outH - vh) / 2, vw, vh};
 }
 
-void Shell::viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH, double& sx, double& sy) {
+void Shell::viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH,
+                        double& sx, double& sy) {
   sx = view.w > 0 ? (px - view.x) * stageW / view.w : 0;
   sy = view.h > 0 ? (py - view.y) * stageH / view.h : 0;
 }
@@ -425,7 +443,8 @@ void Shell::present() {
   if (!texture_ || w != textureW_ || h != textureH_) {
     upload = true;
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    texture_ = SDL_CreateTexture(sdlRenderer_, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, w, h);
     textureW_ = w;
     textureH_ = h;
     if (!texture_) return;
@@ -450,7 +469,8 @@ void Shell::handleEvent(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED: {
-          bool fs = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+          bool fs = (SDL_GetWindowFlags(window_) &
+                     (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
           if (fs != windowFullScreen_) {
             // Changed by the window manager: the stage follows.
             windowFullScreen_ = fs;
@@ -555,8 +575,9 @@ int Shell::runWindow() {
     long tick = long(std::floor(now / TICK_MS));
     if (options_.ticks) tick = std::min(tick, *options_.ticks);
     // Screenshots of ticks passed since the last turn are taken now.
-    bool shot = std::any_of(options_.screenshots.begin(), options_.screenshots.end(),
-                            [&](const Screenshot& sc) { return sc.tick > lastTick && sc.tick <= tick; });
+    bool shot =
+        std::any_of(options_.screenshots.begin(), options_.screenshots.end(),
+                    [&](const Screenshot& sc) { return sc.tick > lastTick && sc.tick <= tick; });
     for (long t = lastTick + 1; shot && t < tick; ++t)
       if (!writeScreenshots(t)) status = 1;
     if (!step(tick, now, tick > lastTick && shot)) status = 1;

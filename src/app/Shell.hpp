@@ -31,8 +31,8 @@ class Shell {
 
   // Builds what the stage shows; the shell adds it to the stage. The library is null when the
   // program runs without an asset pack.
-  using RootFactory = std::function<runtime::DisplayObjectPtr(runtime::Stage& stage,
-                                                              const runtime::AssetLibraryPtr& library)>;
+  using RootFactory = std::function<runtime::DisplayObjectPtr(
+      runtime::Stage& stage, const runtime::AssetLibraryPtr& library)>;
 
   explicit Shell(Options options);
   ~Shell();
@@ -47,7 +47,8 @@ class Shell {
   const runtime::AssetLibraryPtr& library() const { return library_; }
 
   // The root shown when no factory is set: the pack's root, else the built-in scene.
-  static runtime::DisplayObjectPtr defaultRoot(runtime::Stage& stage, const runtime::AssetLibraryPtr& library);
+  static runtime::DisplayObjectPtr defaultRoot(runtime::Stage& stage,
+                                               const runtime::AssetLibraryPtr& library);
   static runtime::DisplayObjectPtr builtInScene(runtime::Stage& stage);
 
   // Where a stage of stageW x stageH shows in an output of outW x outH pixels, kept in
@@ -57,10 +58,11 @@ class Shell {
   // the overflow cut off).
   static SDL_Rect scaledView(const std::string& mode, int outW, int outH, int stageW, int stageH);
   // A point of the output (pixels) in stage coordinates.
-  static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH, double& sx, double& sy);
+  static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH,
+                          double& sx, double& sy);
 
  private:
-  bool setUp();             // pack, stage, root, input script; false after reporting an error
+  bool setUp();  // pack, stage, root, input script; false after reporting an error
   int runHeadless(runtime::ManualClock& clock);
   int runWindow();
   // One 60 Hz tick at the clock's current time: scripted input, timers, the stage frame when due.
@@ -100,7 +102,7 @@ class Shell {
   SDL_Renderer* sdlRenderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureW_ = 0, textureH_ = 0;
-  bool textureStale_ = true;  // the surface holds pixels the texture has not had yet
+  bool textureStale_ = true;   // the surface holds pixels the texture has not had yet
   SDL_Rect view_{0, 0, 0, 0};  // where the stage shows in the window's drawable (letter-boxed)
   int authoredWidth_ = DEFAULT_WIDTH, authoredHeight_ = DEFAULT_HEIGHT;  // the pack's stage size
   std::string laidOutMode_;  // the scale mode the last layout was made for

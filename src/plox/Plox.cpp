@@ -59,8 +59,8 @@ Plox::~Plox() = default;
 // Safe in the constructor: only handlers registered here, or a stage that a root under
 // construction cannot reach, lead to _init, so no virtual call happens before construction ends.
 void Plox::bind() {
-  progressListener_ =
-      addEventListener(runtime::ProgressEvent::PROGRESS, [this](runtime::Event& e) { onPreload(e); });
+  progressListener_ = addEventListener(runtime::ProgressEvent::PROGRESS,
+                                       [this](runtime::Event& e) { onPreload(e); });
   if (!parent()) getStage();
 }
 

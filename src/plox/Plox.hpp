@@ -55,12 +55,13 @@ class Plox : public runtime::MovieClip {
   // Finds the screens among the children of a clip (the screen manager's scan).
   using ScanHook = std::function<void(const runtime::DisplayObjectContainerPtr& clip)>;
   // Loads an XML document and hands its decoded data tree on; a failed load never calls back.
-  using ConfigLoader =
-      std::function<void(const std::string& url, std::function<void(const runtime::Value& config)> done)>;
+  using ConfigLoader = std::function<void(const std::string& url,
+                                          std::function<void(const runtime::Value& config)> done)>;
   // Loads an assets package (data only) and hands its root content on; a failed load never calls
   // back.
   using AssetsLoader = std::function<void(
-      const std::string& url, std::function<void(const runtime::DisplayObjectContainerPtr& content)> done)>;
+      const std::string& url,
+      std::function<void(const runtime::DisplayObjectContainerPtr& content)> done)>;
 
   // Class-wide: set at start-up and kept for the life of the application.
   static inline std::shared_ptr<Plox> root;

@@ -1,12 +1,13 @@
-#include "app/CommandLine.hpp"
-
 #include <gtest/gtest.h>
+
+#include "app/CommandLine.hpp"
 
 using app::parseCommandLine;
 
 TEST(CommandLine, ReadsEveryOption) {
-  auto r = parseCommandLine({"--headless", "--ticks", "120", "--input", "in.txt", "--screenshot", "0:a.png",
-                             "--screenshot", "120:dir/b.png", "--assets", "pack", "--data-dir", "/tmp/d"});
+  auto r = parseCommandLine({"--headless", "--ticks", "120", "--input", "in.txt", "--screenshot",
+                             "0:a.png", "--screenshot", "120:dir/b.png", "--assets", "pack",
+                             "--data-dir", "/tmp/d"});
   ASSERT_EQ(r.error, "");
   const auto& o = r.options;
   EXPECT_TRUE(o.headless);
@@ -52,6 +53,7 @@ TEST(CommandLine, RefusesBadCommandLines) {
 
 TEST(CommandLine, UsageListsEveryOption) {
   std::string u = app::usage("vantrel");
-  for (const char* opt : {"--assets", "--data-dir", "--headless", "--ticks", "--input", "--screenshot", "--help"})
+  for (const char* opt :
+       {"--assets", "--data-dir", "--headless", "--ticks", "--input", "--screenshot", "--help"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }

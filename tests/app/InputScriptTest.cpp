@@ -1,7 +1,6 @@
-#include "app/InputScript.hpp"
-
 #include <gtest/gtest.h>
 
+#include "app/InputScript.hpp"
 #include "app/KeyCodes.hpp"
 #include "runtime/services/NativeApplication.hpp"
 
@@ -58,7 +57,8 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       InputScript::parse(c.text, "in.txt");
       ADD_FAILURE() << c.text << ": accepted";
     } catch (const std::runtime_error& e) {
-      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << c.text << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+          << c.text << ": " << e.what();
     }
   }
   EXPECT_THROW(InputScript::load("/nonexistent/input.txt"), std::runtime_error);
@@ -70,23 +70,53 @@ TEST(KeyCodes, NamesAndSdlKeys) {
     SDL_Keycode sdl;
     unsigned code;
   } cases[] = {
-      {"A", SDLK_a, 65},          {"M", SDLK_m, 77},           {"Z", SDLK_z, 90},
-      {"NUMBER_0", SDLK_0, 48},   {"NUMBER_9", SDLK_9, 57},    {"NUMPAD_0", SDLK_KP_0, 96},
-      {"NUMPAD_9", SDLK_KP_9, 105}, {"F1", SDLK_F1, 112},      {"F12", SDLK_F12, 123},
-      {"F15", SDLK_F15, 126},     {"LEFT", SDLK_LEFT, 37},     {"UP", SDLK_UP, 38},
-      {"RIGHT", SDLK_RIGHT, 39},  {"DOWN", SDLK_DOWN, 40},     {"SPACE", SDLK_SPACE, 32},
-      {"ENTER", SDLK_RETURN, 13}, {"ESCAPE", SDLK_ESCAPE, 27}, {"BACKSPACE", SDLK_BACKSPACE, 8},
-      {"TAB", SDLK_TAB, 9},       {"SHIFT", SDLK_LSHIFT, 16},  {"CONTROL", SDLK_RCTRL, 17},
-      {"ALTERNATE", SDLK_LALT, 18}, {"COMMAND", SDLK_LGUI, 19}, {"CAPS_LOCK", SDLK_CAPSLOCK, 20},
-      {"PAGE_UP", SDLK_PAGEUP, 33}, {"PAGE_DOWN", SDLK_PAGEDOWN, 34}, {"END", SDLK_END, 35},
-      {"HOME", SDLK_HOME, 36},    {"INSERT", SDLK_INSERT, 45}, {"DELETE", SDLK_DELETE, 46},
-      {"NUMPAD_MULTIPLY", SDLK_KP_MULTIPLY, 106}, {"NUMPAD_ADD", SDLK_KP_PLUS, 107},
-      {"NUMPAD_ENTER", SDLK_KP_ENTER, 108}, {"NUMPAD_SUBTRACT", SDLK_KP_MINUS, 109},
-      {"NUMPAD_DECIMAL", SDLK_KP_PERIOD, 110}, {"NUMPAD_DIVIDE", SDLK_KP_DIVIDE, 111},
-      {"SEMICOLON", SDLK_SEMICOLON, 186}, {"EQUAL", SDLK_EQUALS, 187}, {"COMMA", SDLK_COMMA, 188},
-      {"MINUS", SDLK_MINUS, 189}, {"PERIOD", SDLK_PERIOD, 190}, {"SLASH", SDLK_SLASH, 191},
-      {"BACKQUOTE", SDLK_BACKQUOTE, 192}, {"LEFTBRACKET", SDLK_LEFTBRACKET, 219},
-      {"BACKSLASH", SDLK_BACKSLASH, 220}, {"RIGHTBRACKET", SDLK_RIGHTBRACKET, 221}, {"QUOTE", SDLK_QUOTE, 222},
+      {"A", SDLK_a, 65},
+      {"M", SDLK_m, 77},
+      {"Z", SDLK_z, 90},
+      {"NUMBER_0", SDLK_0, 48},
+      {"NUMBER_9", SDLK_9, 57},
+      {"NUMPAD_0", SDLK_KP_0, 96},
+      {"NUMPAD_9", SDLK_KP_9, 105},
+      {"F1", SDLK_F1, 112},
+      {"F12", SDLK_F12, 123},
+      {"F15", SDLK_F15, 126},
+      {"LEFT", SDLK_LEFT, 37},
+      {"UP", SDLK_UP, 38},
+      {"RIGHT", SDLK_RIGHT, 39},
+      {"DOWN", SDLK_DOWN, 40},
+      {"SPACE", SDLK_SPACE, 32},
+      {"ENTER", SDLK_RETURN, 13},
+      {"ESCAPE", SDLK_ESCAPE, 27},
+      {"BACKSPACE", SDLK_BACKSPACE, 8},
+      {"TAB", SDLK_TAB, 9},
+      {"SHIFT", SDLK_LSHIFT, 16},
+      {"CONTROL", SDLK_RCTRL, 17},
+      {"ALTERNATE", SDLK_LALT, 18},
+      {"COMMAND", SDLK_LGUI, 19},
+      {"CAPS_LOCK", SDLK_CAPSLOCK, 20},
+      {"PAGE_UP", SDLK_PAGEUP, 33},
+      {"PAGE_DOWN", SDLK_PAGEDOWN, 34},
+      {"END", SDLK_END, 35},
+      {"HOME", SDLK_HOME, 36},
+      {"INSERT", SDLK_INSERT, 45},
+      {"DELETE", SDLK_DELETE, 46},
+      {"NUMPAD_MULTIPLY", SDLK_KP_MULTIPLY, 106},
+      {"NUMPAD_ADD", SDLK_KP_PLUS, 107},
+      {"NUMPAD_ENTER", SDLK_KP_ENTER, 108},
+      {"NUMPAD_SUBTRACT", SDLK_KP_MINUS, 109},
+      {"NUMPAD_DECIMAL", SDLK_KP_PERIOD, 110},
+      {"NUMPAD_DIVIDE", SDLK_KP_DIVIDE, 111},
+      {"SEMICOLON", SDLK_SEMICOLON, 186},
+      {"EQUAL", SDLK_EQUALS, 187},
+      {"COMMA", SDLK_COMMA, 188},
+      {"MINUS", SDLK_MINUS, 189},
+      {"PERIOD", SDLK_PERIOD, 190},
+      {"SLASH", SDLK_SLASH, 191},
+      {"BACKQUOTE", SDLK_BACKQUOTE, 192},
+      {"LEFTBRACKET", SDLK_LEFTBRACKET, 219},
+      {"BACKSLASH", SDLK_BACKSLASH, 220},
+      {"RIGHTBRACKET", SDLK_RIGHTBRACKET, 221},
+      {"QUOTE", SDLK_QUOTE, 222},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(app::keyCodeOfName(c.name).value_or(0), c.code) << c.name;

@@ -1,6 +1,6 @@
 // End-to-end: the program and the preview tool run as processes, as a player or author would.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -36,7 +36,8 @@ std::string slurp(const fs::path& p) {
 
 struct TempDir {
   TempDir() {
-    path = fs::temp_directory_path() / ("vt-program-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path = fs::temp_directory_path() /
+           ("vt-program-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -96,7 +97,8 @@ void expectSimilar(const fs::path& actual, const fs::path& reference, const std:
     for (int x = 0; x < a->width(); ++x) {
       std::uint32_t p = a->getPixel32(x, y), q = b->getPixel32(x, y);
       int worst = 0;
-      for (int sh = 0; sh < 32; sh += 8) worst = std::max(worst, std::abs(int((p >> sh) & 255) - int((q >> sh) & 255)));
+      for (int sh = 0; sh < 32; sh += 8)
+        worst = std::max(worst, std::abs(int((p >> sh) & 255) - int((q >> sh) & 255)));
       if (worst > 24) {
         ++bad;
         diff->setPixel32(x, y, 0xffff0000);
@@ -118,9 +120,10 @@ void expectSimilar(const fs::path& actual, const fs::path& reference, const std:
 
 TEST(Program, HeadlessClickOnTheTestButton) {
   TempDir dir;
-  auto r = run(VANTREL, {"--headless", "--ticks", "60", "--input", "tests/app/click.input", "--screenshot",
-                         "30:" + (dir.path / "pressed.png").string(), "--screenshot",
-                         "60:" + (dir.path / "released.png").string(), "--data-dir", (dir.path / "data").string()});
+  auto r = run(VANTREL, {"--headless", "--ticks", "60", "--input", "tests/app/click.input",
+                         "--screenshot", "30:" + (dir.path / "pressed.png").string(),
+                         "--screenshot", "60:" + (dir.path / "released.png").string(), "--data-dir",
+                         (dir.path / "data").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   // The trace goes to stderr: one press.
   EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
@@ -138,9 +141,13 @@ TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
   // The window code path (window, renderer, texture, the real-time loop) on SDL's offscreen
   // driver, asked for by name. Its graphics libraries keep allocations until exit: no leak check.
   TempDir dir;
-  auto r = run(VANTREL, {"--ticks", "30", "--input", "tests/app/click.input", "--screenshot",
-                         "20:" + (dir.path / "window.png").string(), "--data-dir", (dir.path / "data").string()},
-               {{"SDL_VIDEODRIVER", "offscreen"}, {"SDL_AUDIODRIVER", "dummy"}, {"ASAN_OPTIONS", "detect_leaks=0"}});
+  auto r =
+      run(VANTREL,
+          {"--ticks", "30", "--input", "tests/app/click.input", "--screenshot",
+           "20:" + (dir.path / "window.png").string(), "--data-dir", (dir.path / "data").string()},
+          {{"SDL_VIDEODRIVER", "offscreen"},
+           {"SDL_AUDIODRIVER", "dummy"},
+           {"ASAN_OPTIONS", "detect_leaks=0"}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
   auto png = runtime::BitmapData::decodePNG((dir.path / "window.png").string());
@@ -153,7 +160,8 @@ TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
 }
 
 TEST(Program, WithoutADisplaySaysHowToRunHeadless) {
-  auto r = run(VANTREL, {"--ticks", "1"}, {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
+  auto r = run(VANTREL, {"--ticks", "1"},
+               {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""}});
   EXPECT_EQ(r.status, 2) << r.err;
   EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("--headless --ticks"), std::string::npos) << r.err;
@@ -162,8 +170,11 @@ TEST(Program, WithoutADisplaySaysHowToRunHeadless) {
 TEST(Program, CommandLineAndPackErrors) {
   TempDir dir;
   fs::create_directories(dir.path / "pack");
-  std::ofstream(dir.path / "pack" / "library.xml") << "<library>\n<symbol name=\"S\"><frame><place symbol=\"Gone\"/></frame></symbol>\n</library>\n";
-  std::ofstream(dir.path / "pack" / "root.xml") << "<root width=\"10\" height=\"10\" frameRate=\"60\" background=\"#000000\"><frame/></root>";
+  std::ofstream(dir.path / "pack" / "library.xml")
+      << "<library>\n<symbol name=\"S\"><frame><place "
+         "symbol=\"Gone\"/></frame></symbol>\n</library>\n";
+  std::ofstream(dir.path / "pack" / "root.xml")
+      << "<root width=\"10\" height=\"10\" frameRate=\"60\" background=\"#000000\"><frame/></root>";
   struct Case {
     std::vector<std::string> args;
     int status;
@@ -172,9 +183,14 @@ TEST(Program, CommandLineAndPackErrors) {
       {{"--help"}, 0, "--screenshot TICK:FILE", ""},
       {{"--bogus"}, 2, "", "unknown option \"--bogus\""},
       {{"--headless"}, 2, "", "--headless needs --ticks N"},
-      {{"--headless", "--ticks", "1", "--assets", (dir.path / "pack").string()}, 1, "",
+      {{"--headless", "--ticks", "1", "--assets", (dir.path / "pack").string()},
+       1,
+       "",
        (dir.path / "pack" / "library.xml").string() + ":2: unknown symbol \"Gone\""},
-      {{"--headless", "--ticks", "1", "--input", (dir.path / "none.txt").string()}, 1, "", "cannot read the input file"},
+      {{"--headless", "--ticks", "1", "--input", (dir.path / "none.txt").string()},
+       1,
+       "",
+       "cannot read the input file"},
   };
   for (const auto& c : cases) {
     auto r = run(VANTREL, c.args);

@@ -1,12 +1,10 @@
-#include "app/Shell.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
+#include "app/Shell.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Event.hpp"
@@ -21,7 +19,8 @@ namespace {
 
 struct TempDir {
   TempDir() {
-    path = fs::temp_directory_path() / ("vt-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    path = fs::temp_directory_path() /
+           ("vt-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     fs::remove_all(path);
     fs::create_directories(path);
   }
@@ -41,7 +40,7 @@ app::Options headless(long ticks) {
 struct Probe {
   int frames = 0;
   int timerTicks = 0;
-  int loadedAtFrame = -1;  // frames run when the root heard it was loaded
+  int loadedAtFrame = -1;                            // frames run when the root heard it was loaded
   std::vector<std::pair<int, std::string>> pointer;  // frame count at each pointer event
   std::vector<std::pair<int, unsigned>> keys;
   int stageWidth = 0, stageHeight = 0;
@@ -50,28 +49,31 @@ struct Probe {
 };
 
 app::Shell::RootFactory probeFactory(std::shared_ptr<Probe> p) {
-  return [p](runtime::Stage& stage, const runtime::AssetLibraryPtr& lib) -> runtime::DisplayObjectPtr {
-    p->stageWidth = stage.stageWidth();
-    p->stageHeight = stage.stageHeight();
-    p->hadLibrary = lib != nullptr;
-    auto root = std::make_shared<runtime::Sprite>();
-    root->addEventListener(runtime::Event::ENTER_FRAME, [p](runtime::Event&) { ++p->frames; });
-    root->addEventListener(runtime::ProgressEvent::PROGRESS, [p](runtime::Event& e) {
-      auto& pe = static_cast<runtime::ProgressEvent&>(e);
-      if (pe.bytesTotal > 0 && pe.bytesLoaded == pe.bytesTotal) p->loadedAtFrame = p->frames;
-    });
-    for (const char* type : {runtime::MouseEvent::MOUSE_DOWN, runtime::MouseEvent::MOUSE_MOVE, runtime::MouseEvent::MOUSE_UP})
-      stage.addEventListener(type, [p](runtime::Event& e) { p->pointer.emplace_back(p->frames, e.type()); });
-    stage.addEventListener(runtime::KeyboardEvent::KEY_DOWN, [p](runtime::Event& e) {
-      p->keys.emplace_back(p->frames, static_cast<runtime::KeyboardEvent&>(e).keyCode);
-    });
-    // The framework's 60 Hz timer runs on the shell's clock.
-    p->timer = std::make_shared<runtime::Timer>(1000.0 / 60);
-    Probe* raw = p.get();  // the probe owns the timer
-    p->timer->setOnTimer([raw] { ++raw->timerTicks; });
-    p->timer->start();
-    return root;
-  };
+  return
+      [p](runtime::Stage& stage, const runtime::AssetLibraryPtr& lib) -> runtime::DisplayObjectPtr {
+        p->stageWidth = stage.stageWidth();
+        p->stageHeight = stage.stageHeight();
+        p->hadLibrary = lib != nullptr;
+        auto root = std::make_shared<runtime::Sprite>();
+        root->addEventListener(runtime::Event::ENTER_FRAME, [p](runtime::Event&) { ++p->frames; });
+        root->addEventListener(runtime::ProgressEvent::PROGRESS, [p](runtime::Event& e) {
+          auto& pe = static_cast<runtime::ProgressEvent&>(e);
+          if (pe.bytesTotal > 0 && pe.bytesLoaded == pe.bytesTotal) p->loadedAtFrame = p->frames;
+        });
+        for (const char* type : {runtime::MouseEvent::MOUSE_DOWN, runtime::MouseEvent::MOUSE_MOVE,
+                                 runtime::MouseEvent::MOUSE_UP})
+          stage.addEventListener(
+              type, [p](runtime::Event& e) { p->pointer.emplace_back(p->frames, e.type()); });
+        stage.addEventListener(runtime::KeyboardEvent::KEY_DOWN, [p](runtime::Event& e) {
+          p->keys.emplace_back(p->frames, static_cast<runtime::KeyboardEvent&>(e).keyCode);
+        });
+        // The framework's 60 Hz timer runs on the shell's clock.
+        p->timer = std::make_shared<runtime::Timer>(1000.0 / 60);
+        Probe* raw = p.get();  // the probe owns the timer
+        p->timer->setOnTimer([raw] { ++raw->timerTicks; });
+        p->timer->start();
+        return root;
+      };
 }
 
 }  // namespace
@@ -106,7 +108,8 @@ TEST(Shell, ScriptedInputArrivesBeforeItsTick) {
   shell.setRootFactory(probeFactory(p));
   ASSERT_EQ(shell.run(), 0);
   // Events of tick n come before tick n's frame: n - 1 frames have run.
-  std::vector<std::pair<int, std::string>> want = {{2, "mouseDown"}, {2, "mouseMove"}, {6, "mouseUp"}};
+  std::vector<std::pair<int, std::string>> want = {
+      {2, "mouseDown"}, {2, "mouseMove"}, {6, "mouseUp"}};
   EXPECT_EQ(p->pointer, want);
   ASSERT_EQ(p->keys.size(), 1u);
   EXPECT_EQ(p->keys[0], (std::pair<int, unsigned>{8, 37u}));
@@ -117,7 +120,9 @@ TEST(Shell, ScreenshotsAtStartAndAtATick) {
   app::Options o = headless(5);
   o.screenshots = {{0, dir.path / "start.png"}, {5, dir.path / "end.png"}};
   app::Shell shell(o);
-  shell.setRootFactory([](runtime::Stage& s, const runtime::AssetLibraryPtr&) { return app::Shell::builtInScene(s); });
+  shell.setRootFactory([](runtime::Stage& s, const runtime::AssetLibraryPtr&) {
+    return app::Shell::builtInScene(s);
+  });
   ASSERT_EQ(shell.run(), 0);
   for (const char* f : {"start.png", "end.png"}) {
     auto png = runtime::BitmapData::decodePNG((dir.path / f).string());
@@ -167,10 +172,10 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
     int ow, oh;
     SDL_Rect want;
   } cases[] = {
-      {480, 800, {0, 0, 480, 800}},      // exact
-      {960, 1600, {0, 0, 960, 1600}},    // twice
-      {1000, 800, {260, 0, 480, 800}},   // wide window: bars left and right
-      {480, 1000, {0, 100, 480, 800}},   // tall window: bars above and below
+      {480, 800, {0, 0, 480, 800}},     // exact
+      {960, 1600, {0, 0, 960, 1600}},   // twice
+      {1000, 800, {260, 0, 480, 800}},  // wide window: bars left and right
+      {480, 1000, {0, 100, 480, 800}},  // tall window: bars above and below
       {240, 1000, {0, 300, 240, 400}},
   };
   for (const auto& c : cases) {
@@ -180,16 +185,20 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
     EXPECT_EQ(v.w, c.want.w) << c.ow << "x" << c.oh;
     EXPECT_EQ(v.h, c.want.h) << c.ow << "x" << c.oh;
   }
-  auto same = [](SDL_Rect a, SDL_Rect b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; };
+  auto same = [](SDL_Rect a, SDL_Rect b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+  };
   EXPECT_TRUE(same(app::Shell::scaledView("showAll", 1000, 800, 480, 800), {260, 0, 480, 800}));
   EXPECT_TRUE(same(app::Shell::scaledView("exactFit", 1000, 800, 480, 800), {0, 0, 1000, 800}));
   // noBorder fills the wide window: the stage is scaled to its width and cut above and below.
   EXPECT_TRUE(same(app::Shell::scaledView("noBorder", 960, 800, 480, 800), {0, -400, 960, 1600}));
   double sx = 0, sy = 0;
-  app::Shell::viewToStage(app::Shell::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480, 800, sx, sy);
+  app::Shell::viewToStage(app::Shell::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480, 800,
+                          sx, sy);
   EXPECT_DOUBLE_EQ(sx, 240);
   EXPECT_DOUBLE_EQ(sy, 400);
-  app::Shell::viewToStage(app::Shell::showAllView(240, 1000, 480, 800), 120, 300 + 400, 480, 800, sx, sy);
+  app::Shell::viewToStage(app::Shell::showAllView(240, 1000, 480, 800), 120, 300 + 400, 480, 800,
+                          sx, sy);
   EXPECT_DOUBLE_EQ(sx, 240);
   EXPECT_DOUBLE_EQ(sy, 800);
 }
@@ -207,14 +216,15 @@ TEST(Shell, LifeCycleAndExitRequests) {
   app::Options o = headless(100);
   o.input = dir.path / "in.txt";
   app::Shell shell(o);
-  shell.setRootFactory([frames](runtime::Stage&, const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
-    auto root = std::make_shared<runtime::Sprite>();
-    root->addEventListener(runtime::Event::ENTER_FRAME, [frames](runtime::Event&) {
-      // The application asks to leave after ten frames.
-      if (++*frames == 10) runtime::NativeApplication::nativeApplication().exit(3);
-    });
-    return root;
-  });
+  shell.setRootFactory(
+      [frames](runtime::Stage&, const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
+        auto root = std::make_shared<runtime::Sprite>();
+        root->addEventListener(runtime::Event::ENTER_FRAME, [frames](runtime::Event&) {
+          // The application asks to leave after ten frames.
+          if (++*frames == 10) runtime::NativeApplication::nativeApplication().exit(3);
+        });
+        return root;
+      });
   EXPECT_EQ(shell.run(), 3);
   EXPECT_EQ(*frames, 10);
   EXPECT_TRUE(native.isActive());
@@ -226,7 +236,8 @@ TEST(Shell, ExitAskedWhileBuildingEndsAtOnce) {
   runtime::NativeApplication::resetForTests();
   auto frames = std::make_shared<int>(0);
   app::Shell shell(headless(50));
-  shell.setRootFactory([frames](runtime::Stage&, const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
+  shell.setRootFactory([frames](runtime::Stage&,
+                                const runtime::AssetLibraryPtr&) -> runtime::DisplayObjectPtr {
     runtime::NativeApplication::nativeApplication().exit(4);
     auto root = std::make_shared<runtime::Sprite>();
     root->addEventListener(runtime::Event::ENTER_FRAME, [frames](runtime::Event&) { ++*frames; });

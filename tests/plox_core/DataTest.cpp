@@ -1,5 +1,3 @@
-#include "plox/system/Data.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "plox/system/Data.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/services/LaunchParameters.hpp"
@@ -240,7 +239,8 @@ TEST_F(DataTest, IncreaseAtTheBoundAnnouncesAgain) {
 TEST_F(DataTest, IncreaseVisitsWholeStepsWithTheOldValue) {
   Data::set("v", 3);
   Data::addListener("v", listener());
-  for (double at : {2.0, 4.0, 7.0, 8.0, 9.0, 5.5}) Data::addReach("v", at, reach("v", "R" + num(at)));
+  for (double at : {2.0, 4.0, 7.0, 8.0, 9.0, 5.5})
+    Data::addReach("v", at, reach("v", "R" + num(at)));
   EXPECT_EQ(Data::increase("v", 5), 8);
   EXPECT_EQ(log, (std::vector<std::string>{"R4@3", "R7@3", "L:8", "R8@8"}));
 }
@@ -248,7 +248,8 @@ TEST_F(DataTest, IncreaseVisitsWholeStepsWithTheOldValue) {
 TEST_F(DataTest, DecreaseVisitsStepsDownward) {
   Data::set("v", 8);
   Data::addListener("v", listener());
-  for (double at : {9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0}) Data::addReach("v", at, reach("v", "R" + num(at)));
+  for (double at : {9.0, 8.0, 7.0, 6.0, 5.0, 4.0, 3.0, 2.0})
+    Data::addReach("v", at, reach("v", "R" + num(at)));
   EXPECT_EQ(Data::increase("v", -5), 3);
   EXPECT_EQ(log, (std::vector<std::string>{"R7@8", "R6@8", "R5@8", "R4@8", "L:3", "R3@3"}));
 }
@@ -314,8 +315,9 @@ TEST_F(DataTest, AReachCallbackAddedDuringTheStepsIsMet) {
 TEST_F(DataTest, LoadConfigReplacesTopLevelEntries) {
   Data::config.set("gameobjects", Value::node());
   Data::config.set("keep", 1);
-  Value tree = Value::record({{"gameobjects", Value::record({{"basic", Value::record({{"radius", 40}})}})},
-                              {"levels", Value::list({1, 2})}});
+  Value tree =
+      Value::record({{"gameobjects", Value::record({{"basic", Value::record({{"radius", 40}})}})},
+                     {"levels", Value::list({1, 2})}});
   Data::loadConfig(tree);
   EXPECT_EQ(Data::config["gameobjects"]["basic"]["radius"], Value(40));
   EXPECT_EQ(Data::config["levels"].length(), 2u);
@@ -347,7 +349,8 @@ namespace {
 class DataCookieTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::string(PLOX_BINARY_DIR) + "/tests/plox_core/cookie-" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir_ = std::string(PLOX_BINARY_DIR) + "/tests/plox_core/cookie-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     runtime::SharedObject::setStorageDirectory(dir_);

@@ -1,5 +1,3 @@
-#include "plox/system/Motor.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "plox/Plox.hpp"
+#include "plox/system/Motor.hpp"
 #include "plox/system/Tickable.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Timer.hpp"
@@ -75,7 +74,8 @@ TEST_F(MotorTest, TickRunsUpdateWorkBeforeRenderWork) {
   Motor::addTime([&log] { log.push_back("second"); });
   clock_->advance(1000);
   Motor::tick();
-  EXPECT_EQ(log, (std::vector<std::string>{"clip.update", "update", "second", "clip.render", "render"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"clip.update", "update", "second", "clip.render", "render"}));
   Motor::remove(&clip);
   log.clear();
   Motor::tick();
@@ -123,7 +123,8 @@ TEST_F(MotorTest, OnceASecondCatchesUpWholeSecondsSinceInit) {
     int total;
   };
   // Ticks at 0.5 s, 10.9 s, 14.4 s, 14.9 s, 15.0 s: 4 calls in the tick at 14.4 s.
-  for (const Step& s : {Step{500, 0}, Step{10900, 10}, Step{14400, 14}, Step{14999, 14}, Step{15000, 15}}) {
+  for (const Step& s :
+       {Step{500, 0}, Step{10900, 10}, Step{14400, 14}, Step{14999, 14}, Step{15000, 15}}) {
     clock_->set(s.atMs);
     Motor::tick();
     EXPECT_EQ(calls, s.total) << s.atMs;
@@ -219,7 +220,8 @@ struct CountdownLog {
   }
   Motor::Finish finish() {
     return [this](const runtime::Args& args) {
-      events.push_back("finish@" + std::to_string(tick) + (args.empty() ? "" : "(" + args[0].toString() + ")"));
+      events.push_back("finish@" + std::to_string(tick) +
+                       (args.empty() ? "" : "(" + args[0].toString() + ")"));
     };
   }
   void run(Motor& m, int updates) {
@@ -243,8 +245,8 @@ TEST_F(MotorTest, CountdownStepsAndFinish) {
       {3, 10, 40, {"step@10", "step@20", "step@30", "finish@30"}},
       {2, 0, 5, {"step@1", "step@2", "finish@2"}},
       {2, 1, 5, {"step@1", "step@2", "finish@2"}},
-      {0, 3, 10, {"step@3", "finish@3"}},    // 0 behaves as 1
-      {-5, 2, 10, {"step@2", "finish@2"}},   // so does any negative other than -1
+      {0, 3, 10, {"step@3", "finish@3"}},                // 0 behaves as 1
+      {-5, 2, 10, {"step@2", "finish@2"}},               // so does any negative other than -1
       {2.9, 2.7, 10, {"step@2", "step@4", "finish@4"}},  // fractions are cut
       // The lowest 32-bit counts: no counting below them.
       {-2147483648.0, 2, 10, {"step@2", "finish@2"}},
@@ -276,7 +278,9 @@ TEST_F(MotorTest, DelayCallsOnTheNthUpdate) {
     CountdownLog log;
     m.delay(log.finish(), ticks);
     log.run(m, 40);
-    EXPECT_EQ(log.events, (std::vector<std::string>{"finish@" + std::to_string(ticks == 0 ? 1 : ticks)})) << ticks;
+    EXPECT_EQ(log.events,
+              (std::vector<std::string>{"finish@" + std::to_string(ticks == 0 ? 1 : ticks)}))
+        << ticks;
   }
   Motor m;
   CountdownLog log;
@@ -290,8 +294,9 @@ TEST_F(MotorTest, FinishGetsItsParameterOnlyWhenTrueInATest) {
     Value params;
     std::string expected;
   };
-  const std::vector<Case> cases = {{Value(0), "finish@1"},   {Value(false), "finish@1"}, {Value(""), "finish@1"},
-                                   {Value(), "finish@1"},    {Value(7), "finish@1(7)"}, {Value("go"), "finish@1(go)"},
+  const std::vector<Case> cases = {{Value(0), "finish@1"},         {Value(false), "finish@1"},
+                                   {Value(""), "finish@1"},        {Value(), "finish@1"},
+                                   {Value(7), "finish@1(7)"},      {Value("go"), "finish@1(go)"},
                                    {Value(true), "finish@1(true)"}};
   for (const auto& c : cases) {
     Motor m;
@@ -313,7 +318,8 @@ TEST_F(MotorTest, RestartFromFinishRunsAgainInFull) {
   };
   m.start(log.step(), 2, 3, again);
   log.run(m, 20);
-  EXPECT_EQ(log.events, (std::vector<std::string>{"step@3", "step@6", "finish@6", "step@9", "step@12", "finish@12"}));
+  EXPECT_EQ(log.events, (std::vector<std::string>{"step@3", "step@6", "finish@6", "step@9",
+                                                  "step@12", "finish@12"}));
 }
 
 TEST_F(MotorTest, RestartFromTheStepEndsThatTick) {

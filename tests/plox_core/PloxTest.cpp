@@ -1,5 +1,3 @@
-#include "plox/Plox.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "plox/Plox.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/util/Utils.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
-#include "runtime/io/SharedObject.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/io/SharedObject.hpp"
 
 using plox::Plox;
 using runtime::Value;
@@ -40,7 +39,8 @@ class PloxTest : public ::testing::Test {
   void SetUp() override {
     gLog = &log;
     // The cookie opened at start-up lives in the build tree, never in the user's data folder.
-    runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) + "/tests/plox_core/plox-store");
+    runtime::SharedObject::setStorageDirectory(std::string(PLOX_BINARY_DIR) +
+                                               "/tests/plox_core/plox-store");
     runtime::SharedObject::resetForTests();
     previousClock_ = runtime::setProgramClock(std::make_shared<runtime::ManualClock>());
     plox::Motor::reset();
@@ -57,12 +57,13 @@ class PloxTest : public ::testing::Test {
     for (const auto& [service, name] : names) {
       // Each step notes what earlier steps have done: the stage set, Motor's frame rate, Data.
       saved_.push_back({service, Plox::setStartHook(service, [this, name = name] {
-                          note(name + (Plox::stage ? "" : " (no stage)") + " fps=" +
-                               std::to_string(static_cast<int>(stage->frameRate())) +
+                          note(name + (Plox::stage ? "" : " (no stage)") +
+                               " fps=" + std::to_string(static_cast<int>(stage->frameRate())) +
                                (plox::Data::config.has("gameobjects") ? " data" : ""));
                         })});
     }
-    savedScan_ = Plox::setScanHook([](const runtime::DisplayObjectContainerPtr& clip) { note("scan:" + clip->name()); });
+    savedScan_ = Plox::setScanHook(
+        [](const runtime::DisplayObjectContainerPtr& clip) { note("scan:" + clip->name()); });
     savedConfig_ = Plox::setConfigLoader(nullptr);
     savedAssets_ = Plox::setAssetsLoader(nullptr);
   }
@@ -82,8 +83,9 @@ class PloxTest : public ::testing::Test {
   }
 
   static std::vector<std::string> fullStart(const std::string& scanned) {
-    return {"fullscreen fps=24", "benchmark fps=60", "keyboard fps=60", "pointer fps=60", "sounds fps=60 data",
-            "quality fps=60 data", "screens fps=60 data", "scan:" + scanned, "Doc.init"};
+    return {"fullscreen fps=24",   "benchmark fps=60",   "keyboard fps=60",
+            "pointer fps=60",      "sounds fps=60 data", "quality fps=60 data",
+            "screens fps=60 data", "scan:" + scanned,    "Doc.init"};
   }
 
   void progress(Plox& p, double loaded, double total) {
@@ -188,7 +190,8 @@ TEST_F(PloxTest, ExternalConfigThenAssetsThenScanOfThePackage) {
     note("load config " + url);
     configDone = std::move(done);
   });
-  Plox::setAssetsLoader([&](const std::string& url, std::function<void(const runtime::DisplayObjectContainerPtr&)> done) {
+  Plox::setAssetsLoader([&](const std::string& url,
+                            std::function<void(const runtime::DisplayObjectContainerPtr&)> done) {
     note("load assets " + url);
     assetsDone = std::move(done);
   });
@@ -209,7 +212,8 @@ TEST_F(PloxTest, ExternalConfigThenAssetsThenScanOfThePackage) {
   auto package = std::make_shared<runtime::Sprite>();
   package->setName("package");
   assetsDone(package);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"scan:package", "Doc.init"}));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"scan:package", "Doc.init"}));
   assetsDone(package);  // a second answer changes nothing
   EXPECT_EQ(log.back(), "Doc.init");
   EXPECT_EQ(std::count(log.begin(), log.end(), "Doc.init"), 1);
@@ -217,15 +221,17 @@ TEST_F(PloxTest, ExternalConfigThenAssetsThenScanOfThePackage) {
 
 TEST_F(PloxTest, OnlyExternalAssetsScansThePackageNotTheRoot) {
   Plox::externalAssets = "pack";
-  Plox::setAssetsLoader([](const std::string&, std::function<void(const runtime::DisplayObjectContainerPtr&)> done) {
-    auto package = std::make_shared<runtime::Sprite>();
-    package->setName("package");
-    done(package);  // answers at once
-  });
+  Plox::setAssetsLoader(
+      [](const std::string&, std::function<void(const runtime::DisplayObjectContainerPtr&)> done) {
+        auto package = std::make_shared<runtime::Sprite>();
+        package->setName("package");
+        done(package);  // answers at once
+      });
   auto doc = Plox::createIn<Doc>(*stage);
   doc->setName("root");
   progress(*doc, 1, 1);
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"scan:package", "Doc.init"}));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"scan:package", "Doc.init"}));
   EXPECT_EQ(std::count(log.begin(), log.end(), "scan:root"), 0);
 }
 
@@ -238,7 +244,8 @@ TEST_F(PloxTest, OnlyExternalConfigScansTheRootAfterIt) {
   doc->setName("root");
   progress(*doc, 1, 1);
   EXPECT_EQ(plox::Data::config["text"]["hi"], Value("x"));
-  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"scan:root", "Doc.init"}));
+  EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+            (std::vector<std::string>{"scan:root", "Doc.init"}));
 }
 
 TEST_F(PloxTest, EmptyExternalLocationsCountAsNone) {
@@ -276,7 +283,8 @@ TEST_F(PloxTest, AvoidCachingMarksEachExternalLocation) {
   Plox::externalConfig = "c.xml";
   Plox::externalAssets = "a.pack";
   std::string configUrl;
-  Plox::setConfigLoader([&](const std::string& url, std::function<void(const Value&)>) { configUrl = url; });
+  Plox::setConfigLoader(
+      [&](const std::string& url, std::function<void(const Value&)>) { configUrl = url; });
   auto doc = Plox::createIn<Doc>(*stage);
   progress(*doc, 1, 1);
   auto marked = [](const std::string& s, const std::string& base) {

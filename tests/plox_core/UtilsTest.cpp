@@ -1,10 +1,10 @@
-#include "plox/system/util/Utils.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
+
+#include "plox/system/util/Utils.hpp"
 
 using plox::Utils;
 using runtime::Value;
@@ -16,12 +16,16 @@ TEST(UtilsGetValueFromString, NumbersBooleansAndTexts) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Case> cases = {
-      {"007", Value(7)},        {" 12 ", Value(12)},   {"\t1e3\n", Value(1000)}, {"0x10", Value(16)},
-      {"", Value(0)},           {"   ", Value(0)},     {"-0.25", Value(-0.25)}, {"2E-2", Value(0.02)},
+      {"007", Value(7)},        {" 12 ", Value(12)},
+      {"\t1e3\n", Value(1000)}, {"0x10", Value(16)},
+      {"", Value(0)},           {"   ", Value(0)},
+      {"-0.25", Value(-0.25)},  {"2E-2", Value(0.02)},
       {"Infinity", Value(inf)}, {"-Infinity", Value(-inf)},
       {"true", Value(true)},    {"false", Value(false)},
-      {"True", Value("True")},  {" true", Value(" true")}, {"1,5", Value("1,5")}, {"12px", Value("12px")},
-      {"NaN", Value("NaN")},    {"0x", Value("0x")},   {"1e", Value("1e")},     {"--1", Value("--1")},
+      {"True", Value("True")},  {" true", Value(" true")},
+      {"1,5", Value("1,5")},    {"12px", Value("12px")},
+      {"NaN", Value("NaN")},    {"0x", Value("0x")},
+      {"1e", Value("1e")},      {"--1", Value("--1")},
   };
   for (const auto& c : cases) {
     Value v = Utils::getValueFromString(c.text);
@@ -35,7 +39,8 @@ TEST(UtilsAddSWFURL, MissingEmptyWebAndRelative) {
   EXPECT_EQ(Utils::getSWFFolder(), "/opt/game/");
   EXPECT_FALSE(Utils::addSWFURL(std::nullopt).has_value());
   EXPECT_FALSE(Utils::addSWFURL(std::string()).has_value());
-  EXPECT_EQ(Utils::addSWFURL(std::string("https://example.test/a.xml")), "https://example.test/a.xml");
+  EXPECT_EQ(Utils::addSWFURL(std::string("https://example.test/a.xml")),
+            "https://example.test/a.xml");
   EXPECT_EQ(Utils::addSWFURL(std::string("data/http.xml")), "data/http.xml");  // "http" anywhere
   EXPECT_EQ(Utils::addSWFURL(std::string("data/HTTP.xml")), "/opt/game/data/HTTP.xml");
   EXPECT_EQ(Utils::addSWFURL(std::string("config.xml")), "/opt/game/config.xml");

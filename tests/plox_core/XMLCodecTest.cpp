@@ -1,13 +1,12 @@
-#include "plox/system/util/encoder/XMLCodec.hpp"
-
 #include <gtest/gtest.h>
-
-#include "runtime/io/XMLDocument.hpp"
 
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "plox/system/util/encoder/XMLCodec.hpp"
+#include "runtime/io/XMLDocument.hpp"
 
 using plox::XMLCodec;
 using runtime::Value;
@@ -51,15 +50,15 @@ TEST(XMLCodecEncode, RecordWithScalarsAndAList) {
   Value tree = Value::record({{"time", 60}, {"label", "basic"}, {"loop", true}, {"x", x}});
   EXPECT_EQ(XMLCodec::enc(tree),
             lines({"<data>", "", "<time>60</time>", "<label><![CDATA[basic]]></label>",
-                   "<loop><![CDATA[true]]></loop>", "<x>", "", "<item>10", "</item>", "", "<item>20.5",
-                   "</item></x>", "</data>"}));
+                   "<loop><![CDATA[true]]></loop>", "<x>", "", "<item>10", "</item>", "",
+                   "<item>20.5", "</item></x>", "</data>"}));
 }
 
 TEST(XMLCodecEncode, ListOfRecordsUnderAGivenRoot) {
   Value tree = Value::list({Value::record({{"time", 60}}), Value::record({{"time", 45}})});
   EXPECT_EQ(XMLCodec::enc(tree, "levels"),
-            lines({"<levels>", "", "", "<item>", "<time>60</time>", "</item>", "", "<item>", "<time>45</time>",
-                   "</item>", "</levels>"}));
+            lines({"<levels>", "", "", "<item>", "<time>60</time>", "</item>", "", "<item>",
+                   "<time>45</time>", "</item>", "</levels>"}));
 }
 
 TEST(XMLCodecEncode, EmptyNodeAndScalarsGiveAnEmptyBody) {
@@ -91,7 +90,8 @@ TEST(XMLCodecEncode, ScalarForms) {
   };
   for (const auto& c : cases) {
     Value tree = Value::record({{"v", c.v}});
-    EXPECT_EQ(XMLCodec::enc(tree), std::string("<data>\n\n<v>") + c.inner + "</v>\n</data>") << c.inner;
+    EXPECT_EQ(XMLCodec::enc(tree), std::string("<data>\n\n<v>") + c.inner + "</v>\n</data>")
+        << c.inner;
   }
 }
 
@@ -105,10 +105,12 @@ TEST(XMLCodecEncode, SkipsCallablesAndWritesMemberItemAsItem) {
 TEST(XMLCodecEncode, FilterAppliesAtEveryDepth) {
   Value inner = Value::record({{"a", 1}, {"b", 2}});
   Value tree = Value::record({{"a", inner}, {"b", 3}, {"c", 4}});
-  EXPECT_EQ(XMLCodec::toXML(tree, std::vector<std::string>{"a"}), "<data>\n\n<a>\n<a>1</a></a>\n</data>");
+  EXPECT_EQ(XMLCodec::toXML(tree, std::vector<std::string>{"a"}),
+            "<data>\n\n<a>\n<a>1</a></a>\n</data>");
   // A list entry's key is its index.
   Value list = Value::list({"x", "y", "z"});
-  EXPECT_EQ(XMLCodec::toXML(list, std::vector<std::string>{"1"}), "<data>\n\n\n<item><![CDATA[y]]>\n</item>\n</data>");
+  EXPECT_EQ(XMLCodec::toXML(list, std::vector<std::string>{"1"}),
+            "<data>\n\n\n<item><![CDATA[y]]>\n</item>\n</data>");
 }
 
 TEST(XMLCodecEncode, ACycleIsWrittenOnceAndEnds) {
@@ -185,7 +187,8 @@ TEST(XMLCodecDecode, EmptyAttributeIsZeroAndEmptyElementIsEmptyNode) {
 
 TEST(XMLCodecDecode, IndentedDocumentWithDeclaration) {
   Value v = XMLCodec::dec(
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n  <text>\n    <title>Vantrel</title>\n  </text>\n"
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<data>\n  <text>\n    <title>Vantrel</title>\n  "
+      "</text>\n"
       "  <levels>\n    <level time=\"60\"/>\n    <level time=\"45\"/>\n  </levels>\n</data>\n");
   EXPECT_EQ(v["text"]["title"], Value("Vantrel"));
   ASSERT_EQ(v["levels"].length(), 2u);
@@ -199,7 +202,8 @@ TEST(XMLCodecDecode, OnlyTheFirstTextIsRead) {
 }
 
 TEST(XMLCodecDecode, NothingForTextWithoutAnElement) {
-  for (const char* text : {"", "   \n\t ", "just text", "<unclosed>", "<a><b></a>", "<?xml version='1.0'?>"}) {
+  for (const char* text :
+       {"", "   \n\t ", "just text", "<unclosed>", "<a><b></a>", "<?xml version='1.0'?>"}) {
     EXPECT_TRUE(XMLCodec::dec(text).isUndefined()) << text;
   }
 }
@@ -239,11 +243,12 @@ TEST(XMLCodecDecode, TextToValueTable) {
   };
   const double inf = std::numeric_limits<double>::infinity();
   const std::vector<Case> cases = {
-      {"007", Value(7)},       {" 12 ", Value(12)},     {"1e3", Value(1000)},     {"0x10", Value(16)},
-      {"0X1f", Value(31)},     {"-4.5", Value(-4.5)},   {".5", Value(0.5)},       {"+3", Value(3)},
-      {"Infinity", Value(inf)}, {"-Infinity", Value(-inf)}, {"true", Value(true)}, {"false", Value(false)},
-      {"True", Value("True")}, {"1,5", Value("1,5")},   {"12px", Value("12px")},  {"NaN", Value("NaN")},
-      {"", Value(0)},          {"x y", Value("x y")},
+      {"007", Value(7)},          {" 12 ", Value(12)},   {"1e3", Value(1000)},
+      {"0x10", Value(16)},        {"0X1f", Value(31)},   {"-4.5", Value(-4.5)},
+      {".5", Value(0.5)},         {"+3", Value(3)},      {"Infinity", Value(inf)},
+      {"-Infinity", Value(-inf)}, {"true", Value(true)}, {"false", Value(false)},
+      {"True", Value("True")},    {"1,5", Value("1,5")}, {"12px", Value("12px")},
+      {"NaN", Value("NaN")},      {"", Value(0)},        {"x y", Value("x y")},
   };
   for (const auto& c : cases) {
     Value v = XMLCodec::dec(std::string("<r a=\"") + c.text + "\"/>");
@@ -254,7 +259,8 @@ TEST(XMLCodecDecode, TextToValueTable) {
 // ---- reading back what was written ----
 
 TEST(XMLCodecRoundTrip, ShapeComesBack) {
-  Value level = Value::record({{"time", 60}, {"name", "Level 1"}, {"on", false}, {"pos", Value::list({1.5, -2})}});
+  Value level = Value::record(
+      {{"time", 60}, {"name", "Level 1"}, {"on", false}, {"pos", Value::list({1.5, -2})}});
   Value tree = Value::record({{"levels", Value::list({level, Value::record({{"time", 45}})})},
                               {"scoring", Value::record({{"mineleft", 100}})},
                               {"text", Value::record({{"hello", "<b>Hi</b> & bye"}})}});
@@ -263,11 +269,8 @@ TEST(XMLCodecRoundTrip, ShapeComesBack) {
 }
 
 TEST(XMLCodecRoundTrip, WhatChangesOnTheWay) {
-  Value tree = Value::record({{"none", Value()},
-                              {"nan", std::nan("")},
-                              {"empty", ""},
-                              {"num", "42"},
-                              {"item", "alone"}});
+  Value tree = Value::record(
+      {{"none", Value()}, {"nan", std::nan("")}, {"empty", ""}, {"num", "42"}, {"item", "alone"}});
   Value back = XMLCodec::dec(XMLCodec::enc(tree));
   ASSERT_TRUE(back.isNode());
   EXPECT_TRUE(back["none"].isNode());

@@ -107,7 +107,8 @@ TEST_F(UtilsAttachTest, TheBareNameWinsOverProjectAndTheLibrary) {
   EXPECT_TRUE(asked.empty()) << "the library is asked only when the registry has no class";
 
   // A class of the game's package comes before a library symbol of the same name.
-  ClassRegistry::global().add("project.Crate", [](const Value&) { return std::make_shared<Villain>(); });
+  ClassRegistry::global().add("project.Crate",
+                              [](const Value&) { return std::make_shared<Villain>(); });
   auto crate = Utils::attach("Crate", Value(), nullptr, std::string("lib.xml"));
   ClassRegistry::global().remove("project.Crate");
   EXPECT_NE(std::dynamic_pointer_cast<Villain>(crate), nullptr);

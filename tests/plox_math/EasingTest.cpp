@@ -1,9 +1,9 @@
-#include "plox/system/math/Easing.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+
+#include "plox/system/math/Easing.hpp"
 
 using plox::Easing;
 
@@ -40,7 +40,11 @@ TEST(Easing, EveryCurveStartsAtBAndEndsAtBPlusC) {
 }
 
 TEST(Easing, MidpointsOfTheCurves) {
-  struct Case { const char* name; Easing::Function fn; double t, expected; };
+  struct Case {
+    const char* name;
+    Easing::Function fn;
+    double t, expected;
+  };
   // b = 0, c = 1, d = 1.
   const Case cases[] = {
       {"linear", &Easing::linear, 0.25, 0.25},
@@ -60,7 +64,8 @@ TEST(Easing, MidpointsOfTheCurves) {
       {"easeInOutBounce", &Easing::easeInOutBounce, 0.5, 0.5},
       {"easeOutElastic", &Easing::easeOutElastic, 0.15, 1 + 0.353553390593273730},
   };
-  for (const auto& c : cases) EXPECT_NEAR(c.fn(c.t, 0, 1, 1), c.expected, 1e-9) << c.name << " " << c.t;
+  for (const auto& c : cases)
+    EXPECT_NEAR(c.fn(c.t, 0, 1, 1), c.expected, 1e-9) << c.name << " " << c.t;
 }
 
 TEST(Easing, BounceScalesWithStartChangeAndDuration) {
@@ -80,12 +85,15 @@ TEST(Easing, ElasticAmplitudeAndPeriod) {
   const double expected = a * std::pow(2, -10 * t) * std::sin((t - s) * 2 * M_PI / p) + c;
   EXPECT_NEAR(Easing::easeOutElasticShaped(t, 0, c, 1, a, p), expected, 1e-12);
   // An amplitude below the change falls back to the change, and p = 0 to the default period.
-  EXPECT_NEAR(Easing::easeOutElasticShaped(t, 0, c, 1, 0.5, 0), Easing::easeOutElastic(t, 0, c, 1), 1e-12);
+  EXPECT_NEAR(Easing::easeOutElasticShaped(t, 0, c, 1, 0.5, 0), Easing::easeOutElastic(t, 0, c, 1),
+              1e-12);
   EXPECT_NEAR(Easing::easeInElasticShaped(t, 0, c, 1, Easing::NONE, Easing::NONE),
               Easing::easeInElastic(t, 0, c, 1), 1e-12);
   // The in-out curve's default period is 0.45 × d.
-  EXPECT_NEAR(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.45), 1e-12);
-  EXPECT_NE(Easing::easeInOutElastic(0.3, 0, 1, 1), Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.3));
+  EXPECT_NEAR(Easing::easeInOutElastic(0.3, 0, 1, 1),
+              Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.45), 1e-12);
+  EXPECT_NE(Easing::easeInOutElastic(0.3, 0, 1, 1),
+            Easing::easeInOutElasticShaped(0.3, 0, 1, 1, 0, 0.3));
 }
 
 }  // namespace

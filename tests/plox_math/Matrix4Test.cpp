@@ -1,9 +1,8 @@
-#include "plox/system/math/Matrix4.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "plox/system/math/Matrix4.hpp"
 #include "plox/system/math/Vector3.hpp"
 
 using plox::Matrix4;

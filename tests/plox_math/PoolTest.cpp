@@ -1,6 +1,6 @@
-#include "plox/system/math/Pool.hpp"
-
 #include <gtest/gtest.h>
+
+#include "plox/system/math/Pool.hpp"
 
 using plox::Pool;
 

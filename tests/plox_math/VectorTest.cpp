@@ -131,7 +131,9 @@ TEST(Vector, InstanceOperationsWorkInPlace) {
   Vector3 c = v.clone();
   c.x = 9;
   EXPECT_EQ(v.x, 0);
-  struct Plain { double x, y, z; } plain{7, 8, 9};
+  struct Plain {
+    double x, y, z;
+  } plain{7, 8, 9};
   v.copy(plain);
   expectNear(v, 7, 8, 9);
   EXPECT_EQ(Vector3(1, 2.5, -3).toString(), "Vector3 x:1, y:2.5, z:-3");

@@ -1,10 +1,9 @@
-#include "plox/system/util/ArrayUtil.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
 
+#include "plox/system/util/ArrayUtil.hpp"
 #include "plox/system/util/Random.hpp"
 #include "plox/system/util/StringUtil.hpp"
 
@@ -17,7 +16,9 @@ namespace {
 // The list part as texts, for compact comparisons.
 std::string texts(const Value& list) { return ArrayUtil::toStringSeparator(list, ","); }
 
-Value rec(std::initializer_list<std::pair<std::string, Value>> members) { return Value::record(members); }
+Value rec(std::initializer_list<std::pair<std::string, Value>> members) {
+  return Value::record(members);
+}
 
 TEST(ArrayUtil, ExtractCopiesMembersUnderTheirKeys) {
   Value source = Value::list({1, 2});
@@ -89,13 +90,19 @@ TEST(ArrayUtil, MoveBuildsANewList) {
 }
 
 TEST(ArrayUtil, MoveBeyondAnEndKeepsTheItem) {
-  struct Case { int from; double offset; const char* expected; };
-  const Case cases[] = {{0, -1, "a,b,c"}, {2, 1, "a,b,c"},  {1, -5, "b,a,c"}, {1, 9, "a,c,b"},
-                        {1, 0.5, "a,b,c"}, {1, NAN, "a,b,c"}, {0, INFINITY, "b,c,a"}};
+  struct Case {
+    int from;
+    double offset;
+    const char* expected;
+  };
+  const Case cases[] = {{0, -1, "a,b,c"},      {2, 1, "a,b,c"},   {1, -5, "b,a,c"},
+                        {1, 9, "a,c,b"},       {1, 0.5, "a,b,c"}, {1, NAN, "a,b,c"},
+                        {0, INFINITY, "b,c,a"}};
   for (const auto& c : cases) {
     Value list = Value::list({"a", "b", "c"});
     Value item = list[c.from];
-    EXPECT_EQ(texts(ArrayUtil::move(item, c.offset, list)), c.expected) << c.from << " by " << c.offset;
+    EXPECT_EQ(texts(ArrayUtil::move(item, c.offset, list)), c.expected)
+        << c.from << " by " << c.offset;
   }
 }
 
@@ -242,8 +249,10 @@ TEST(ArrayUtil, ListTests) {
   EXPECT_TRUE(ArrayUtil::contains(list, "a"));
   EXPECT_TRUE(ArrayUtil::arrayContainsValue(list, 1));
   EXPECT_FALSE(ArrayUtil::containsItem("1", list));
-  EXPECT_TRUE(ArrayUtil::containsPoint(rec({{"x", 1}, {"y", 2}}), Value::list({rec({{"x", 1}, {"y", "2"}})})));
-  EXPECT_FALSE(ArrayUtil::containsPoint(rec({{"x", 1}, {"y", 3}}), Value::list({rec({{"x", 1}, {"y", 2}})})));
+  EXPECT_TRUE(ArrayUtil::containsPoint(rec({{"x", 1}, {"y", 2}}),
+                                       Value::list({rec({{"x", 1}, {"y", "2"}})})));
+  EXPECT_FALSE(ArrayUtil::containsPoint(rec({{"x", 1}, {"y", 3}}),
+                                        Value::list({rec({{"x", 1}, {"y", 2}})})));
   EXPECT_TRUE(ArrayUtil::areEqual(Value::list({1, "a"}), list));
   EXPECT_FALSE(ArrayUtil::areEqual(Value::list({1}), list));
   Value scores = Value::list({rec({{"score", 50}}), rec({{"score", 10}})});
@@ -275,11 +284,13 @@ TEST(ArrayUtil, ListEdits) {
 }
 
 TEST(ArrayUtil, SearchesByText) {
-  Value source = Value::list({rec({{"n", "Big Apple"}}), rec({{"n", "pear"}}), rec({{"m", "apple"}})});
+  Value source =
+      Value::list({rec({{"n", "Big Apple"}}), rec({{"n", "pear"}}), rec({{"m", "apple"}})});
   EXPECT_EQ(ArrayUtil::searchStr(source, "n", "APPLE").length(), 1u);
   EXPECT_EQ(ArrayUtil::searchStrIndex(source, "n", "p")[1], Value(1));
   EXPECT_EQ(ArrayUtil::search(source, "n", "pear").length(), 1u);
-  Value words = Value::list({"hello there", Value::list({"tiny world", "nothing"}), "HELLO", "World"});
+  Value words =
+      Value::list({"hello there", Value::list({"tiny world", "nothing"}), "HELLO", "World"});
   Value found = ArrayUtil::searchInText(words, Value::list({"WORLD", "hello"}));
   EXPECT_EQ(texts(found), "hello there,tiny world");  // the words are lower-cased, the entries not
   EXPECT_EQ(texts(ArrayUtil::cloneIndexes(rec({{"a", 1}, {"b", 2}}))), "a,b");
@@ -353,9 +364,11 @@ TEST(ArrayUtil, RecordHelpers) {
   EXPECT_FALSE(tree.has("old"));
   EXPECT_EQ(tree["fresh"], Value(1));
   EXPECT_EQ(tree["kids"][0]["fresh"], Value(2));
-  ArrayUtil::mapProperty("fresh", [](const Value& v) { return Value(v.toNumber() * 10); }, tree);
+  ArrayUtil::mapProperty(
+      "fresh", [](const Value& v) { return Value(v.toNumber() * 10); }, tree);
   EXPECT_EQ(tree["kids"][0]["fresh"], Value(20));
-  Value sums = ArrayUtil::sumProperties(Value::list({rec({{"a", 1}, {"b", "2"}}), rec({{"a", 3}})}));
+  Value sums =
+      ArrayUtil::sumProperties(Value::list({rec({{"a", 1}, {"b", "2"}}), rec({{"a", 3}})}));
   EXPECT_EQ(sums["a"], Value(4));
   EXPECT_EQ(sums["b"], Value(2));
   Value fields = ArrayUtil::parseToFields(Value::list({rec({{"n", "x"}}), rec({{"n", 1}})}));

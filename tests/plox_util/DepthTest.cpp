@@ -1,8 +1,7 @@
-#include "plox/system/util/Depth.hpp"
-
 #include <gtest/gtest.h>
 
 #include "plox/Plox.hpp"
+#include "plox/system/util/Depth.hpp"
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
@@ -97,7 +96,8 @@ TEST_F(DepthTest, GetClipsMatchesKeysInTheLowerCasedName) {
   EXPECT_EQ(clipNames(Depth::getClips(root, "btn")), "Play_Btn,okbtn");
   EXPECT_EQ(clipNames(Depth::getClips(root, "Btn")), "");
   EXPECT_EQ(clipNames(Depth::getClips(root)), "Play_Btn,okbtn");
-  EXPECT_EQ(clipNames(Depth::getClips(root, "x,,y")), "Play_Btn,okbtn");  // an empty key matches all
+  EXPECT_EQ(clipNames(Depth::getClips(root, "x,,y")),
+            "Play_Btn,okbtn");  // an empty key matches all
 }
 
 TEST_F(DepthTest, GetClipsExcludes) {
@@ -117,13 +117,17 @@ TEST_F(DepthTest, BindingKeys) {
   add<MovieClip>("bigPicture");
   add<MovieClip>("win_Message");
   add<MovieClip>("Screen_Game");
-  struct Case { std::string_view key; const char* expected; };
+  struct Case {
+    std::string_view key;
+    const char* expected;
+  };
   const Case cases[] = {
       {Depth::KEY_BOOLEAN, "Music_Boolean"}, {Depth::KEY_DISPLAYER, "score_DISPLAYER"},
       {Depth::KEY_TEXT, "Title_Text"},       {Depth::KEY_PICTURE, "bigPicture"},
       {Depth::KEY_MESSAGE, "win_Message"},   {Depth::KEY_BUTTON, ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(clipNames(Depth::getClips(root, c.key)), c.expected) << c.key;
+  for (const auto& c : cases)
+    EXPECT_EQ(clipNames(Depth::getClips(root, c.key)), c.expected) << c.key;
   EXPECT_EQ(Depth::getClipsNames(root, Depth::KEY_SCREEN).size(), 5u);
 }
 
@@ -225,7 +229,9 @@ TEST_F(DepthTest, LocalToLocalBetweenSpaces) {
   runtime::Point p = Depth::localToLocal(*inner, other.get());
   EXPECT_DOUBLE_EQ(p.x, (110 - 20) / 2.0);
   EXPECT_DOUBLE_EQ(p.y, 55);
-  struct Target { double x = 0, y = 0; } target;
+  struct Target {
+    double x = 0, y = 0;
+  } target;
   Depth::localToTarget(*inner, root.get(), target);
   EXPECT_DOUBLE_EQ(target.x, 110);
   EXPECT_DOUBLE_EQ(target.y, 55);
@@ -241,8 +247,10 @@ TEST_F(DepthTest, IsometricRestacking) {
   using runtime::Value;
   // e2 lies left of e1 on its row, so e1 is one of e2's dependencies and is placed first
   // (behind it): e1 gets depth 0 and its target moves to index 0.
-  Value e1 = Value::record({{"x", 10}, {"y", 0}, {"width", 10}, {"height", 1}, {"z", 1}, {"target", second}});
-  Value e2 = Value::record({{"x", 0}, {"y", 0}, {"width", 10}, {"height", 1}, {"z", 0}, {"target", first}});
+  Value e1 = Value::record(
+      {{"x", 10}, {"y", 0}, {"width", 10}, {"height", 1}, {"z", 1}, {"target", second}});
+  Value e2 = Value::record(
+      {{"x", 0}, {"y", 0}, {"width", 10}, {"height", 1}, {"z", 0}, {"target", first}});
   Depth::sortISO(Value::list({e2, e1}));
   EXPECT_EQ(e1["left"], Value(10));
   EXPECT_EQ(e1["right"], Value(19));

@@ -1,10 +1,10 @@
-#include "plox/system/util/MathUtil.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "plox/system/util/MathUtil.hpp"
 
 using plox::MathUtil;
 using plox::Random;
@@ -14,9 +14,17 @@ namespace {
 constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 
 TEST(MathUtil, RoundsHalvesUpAndCutsIntoInt32) {
-  struct Case { double v, rounded; std::int32_t cut; };
-  const Case cases[] = {{2.5, 3, 2}, {-2.5, -2, -2}, {2.9, 3, 2}, {-2.9, -3, -2},
-                        {0.49999999999999994, 0, 0}, {-0.5, 0, 0}, {4294967298.0, 4294967298.0, 2}};
+  struct Case {
+    double v, rounded;
+    std::int32_t cut;
+  };
+  const Case cases[] = {{2.5, 3, 2},
+                        {-2.5, -2, -2},
+                        {2.9, 3, 2},
+                        {-2.9, -3, -2},
+                        {0.49999999999999994, 0, 0},
+                        {-0.5, 0, 0},
+                        {4294967298.0, 4294967298.0, 2}};
   for (const auto& c : cases) {
     EXPECT_EQ(MathUtil::round(c.v), c.rounded) << c.v;
     EXPECT_EQ(MathUtil::toInt32(c.v), c.cut) << c.v;
@@ -43,12 +51,30 @@ TEST(MathUtil, ClampLetsTheMinimumWin) {
 }
 
 TEST(MathUtil, TextsConvertToNumbersByTheFrameworkRules) {
-  struct Case { const char* text; double value; };  // NaN: not a number
-  const Case cases[] = {
-      {"   ", 0}, {"", 0}, {"0x1A", 26}, {"0X1a", 26}, {"12px", NaN}, {" 42 ", 42},
-      {"\t-3.5e2\n", -350}, {".5", 0.5}, {"5.", 5}, {"+7", 7}, {"1e", NaN}, {".", NaN},
-      {"-Infinity", -INFINITY}, {"Infinity", INFINITY}, {"infinity", NaN}, {"-0x10", NaN},
-      {"1,000", NaN}, {"1e400", INFINITY}, {"0x", NaN}, {"e5", NaN}};
+  struct Case {
+    const char* text;
+    double value;
+  };  // NaN: not a number
+  const Case cases[] = {{"   ", 0},
+                        {"", 0},
+                        {"0x1A", 26},
+                        {"0X1a", 26},
+                        {"12px", NaN},
+                        {" 42 ", 42},
+                        {"\t-3.5e2\n", -350},
+                        {".5", 0.5},
+                        {"5.", 5},
+                        {"+7", 7},
+                        {"1e", NaN},
+                        {".", NaN},
+                        {"-Infinity", -INFINITY},
+                        {"Infinity", INFINITY},
+                        {"infinity", NaN},
+                        {"-0x10", NaN},
+                        {"1,000", NaN},
+                        {"1e400", INFINITY},
+                        {"0x", NaN},
+                        {"e5", NaN}};
   for (const auto& c : cases) {
     double v = MathUtil::toNumber(c.text);
     if (std::isnan(c.value)) {
@@ -75,22 +101,36 @@ TEST(MathUtil, ValuesConvertThroughTheirKind) {
   EXPECT_EQ(MathUtil::forceNumber(Value("12px")), 0);
   EXPECT_EQ(MathUtil::forceNumber(std::string(" 3 ")), 3);
   EXPECT_FALSE(MathUtil::isNumber(Value::record({{"a", 1}})));  // "[object Object]"
-  EXPECT_EQ(MathUtil::forceNumber(Value::list({7})), 7);          // a one-entry list reads "7"
+  EXPECT_EQ(MathUtil::forceNumber(Value::list({7})), 7);        // a one-entry list reads "7"
 }
 
 TEST(MathUtil, RandomArraySlotOfANode) {
   Random::ScriptedDraws draws({0.5});
-  EXPECT_EQ(MathUtil::randomArraySlot(runtime::Value::list({"a", "b", "c", "d"})), runtime::Value("c"));
+  EXPECT_EQ(MathUtil::randomArraySlot(runtime::Value::list({"a", "b", "c", "d"})),
+            runtime::Value("c"));
   EXPECT_TRUE(MathUtil::randomArraySlot(runtime::Value::node()).isUndefined());
-  EXPECT_EQ(Random::arraySlot(runtime::Value::list({"a", "b"})), runtime::Value("b"));  // draw 0.5 again
+  EXPECT_EQ(Random::arraySlot(runtime::Value::list({"a", "b"})),
+            runtime::Value("b"));  // draw 0.5 again
 }
 
 TEST(MathUtil, NumbersWriteTheirShortestText) {
-  struct Case { double v; const char* text; };
-  const Case cases[] = {{0, "0"}, {-0.0, "0"}, {5, "5"}, {-1234.5, "-1234.5"}, {0.1, "0.1"},
-                        {1e21, "1e+21"}, {123456789012345680000.0, "123456789012345680000"},
-                        {0.000001, "0.000001"}, {1e-7, "1e-7"}, {1.5e-7, "1.5e-7"},
-                        {NaN, "NaN"}, {-INFINITY, "-Infinity"}, {0.30000000000000004, "0.30000000000000004"}};
+  struct Case {
+    double v;
+    const char* text;
+  };
+  const Case cases[] = {{0, "0"},
+                        {-0.0, "0"},
+                        {5, "5"},
+                        {-1234.5, "-1234.5"},
+                        {0.1, "0.1"},
+                        {1e21, "1e+21"},
+                        {123456789012345680000.0, "123456789012345680000"},
+                        {0.000001, "0.000001"},
+                        {1e-7, "1e-7"},
+                        {1.5e-7, "1.5e-7"},
+                        {NaN, "NaN"},
+                        {-INFINITY, "-Infinity"},
+                        {0.30000000000000004, "0.30000000000000004"}};
   for (const auto& c : cases) EXPECT_EQ(MathUtil::toText(c.v), c.text) << c.text;
 }
 
@@ -98,7 +138,7 @@ TEST(MathUtil, MotorWrapsAroundBothEndsOrClamps) {
   EXPECT_EQ(MathUtil::motor(5, 0, 5), 0);
   EXPECT_EQ(MathUtil::motor(0, 0, 5, -1), 5);
   EXPECT_EQ(MathUtil::motor(5, 0, 5, 1, false), 5);
-  EXPECT_EQ(MathUtil::motor(2, 0, 5, 13), 3);    // several spans at once
+  EXPECT_EQ(MathUtil::motor(2, 0, 5, 13), 3);  // several spans at once
   EXPECT_EQ(MathUtil::motor(0, 0, 5, -13), 5);
   EXPECT_EQ(MathUtil::motor(3, 0, 5), 4);
   // An empty span has no wrapped value: held in the bounds, no endless loop.
@@ -109,7 +149,7 @@ TEST(MathUtil, GetPercentMapsAndBoundsByScale) {
   EXPECT_EQ(MathUtil::getPercent(50), 50);
   EXPECT_EQ(MathUtil::getPercent(150), 100);
   EXPECT_EQ(MathUtil::getPercent(5, 10, 20), 10);
-  EXPECT_EQ(MathUtil::getPercent(15, 50, 100, 0.0, 5), 25);   // margin both sides
+  EXPECT_EQ(MathUtil::getPercent(15, 50, 100, 0.0, 5), 25);  // margin both sides
   EXPECT_EQ(MathUtil::getPercent(33.3, 100, 10, 0.0, 0, false), 3);
   EXPECT_EQ(MathUtil::getPercent(-20, 100, 100, std::nullopt), -20);  // absent min: no bound
 }
@@ -169,14 +209,14 @@ TEST(MathUtil, NumberTheory) {
   EXPECT_EQ(MathUtil::productFactors(INFINITY), INFINITY);
   EXPECT_TRUE(MathUtil::isPair(12));
   EXPECT_FALSE(MathUtil::isPair(13));
-  EXPECT_FALSE(MathUtil::isPair(2.5));   // "2.5" ends in 5
+  EXPECT_FALSE(MathUtil::isPair(2.5));  // "2.5" ends in 5
   EXPECT_TRUE(MathUtil::isPair(0.2));
 }
 
 TEST(MathUtil, RandomHelpersUseTheDraw) {
   Random::ScriptedDraws draws({0.5, 0.25, 0.999, 0.0});
   EXPECT_EQ(MathUtil::random(10, 20), 15);
-  EXPECT_EQ(MathUtil::random(8), 6);  // from 8 toward 0
+  EXPECT_EQ(MathUtil::random(8), 6);       // from 8 toward 0
   EXPECT_EQ(MathUtil::randomMax(10), 10);  // 9.99 rounds up
   EXPECT_EQ(MathUtil::randomMax(10, 2), 2);
   EXPECT_EQ(draws.taken(), 4u);

@@ -1,10 +1,10 @@
-#include "plox/system/util/Random.hpp"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
+
+#include "plox/system/util/Random.hpp"
 
 using plox::Random;
 
@@ -43,7 +43,7 @@ TEST(Random, RangeWithOnlyTheExcludedValuePossibleReturnsIt) {
   EXPECT_EQ(Random::range(1, 1, true, 1.0), 1);  // a clip of one frame
   EXPECT_EQ(Random::range(4, 4, false, 4.0), 4);
   EXPECT_EQ(Random::range(0.6, 1.4, true, 1.0), 1);  // every draw rounds to 1
-  EXPECT_EQ(draws.taken(), 3u);  // no redraws once nothing else is possible
+  EXPECT_EQ(draws.taken(), 3u);                      // no redraws once nothing else is possible
 }
 
 TEST(Random, ExcludedTextCountsAsItsNumber) {

@@ -1,8 +1,8 @@
-#include "plox/system/util/StringUtil.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "plox/system/util/StringUtil.hpp"
 
 using plox::StringUtil;
 using runtime::Value;
@@ -10,13 +10,19 @@ using runtime::Value;
 namespace {
 
 TEST(StringUtil, TextsCountInUtf16Units) {
-  EXPECT_EQ(StringUtil::length("a\xC3\xB1" "b"), 3u);            // "ñ" is one unit
-  EXPECT_EQ(StringUtil::length("\xF0\x9F\x98\x80"), 2u);          // outside the BMP: two
+  EXPECT_EQ(StringUtil::length("a\xC3\xB1"
+                               "b"),
+            3u);                                          // "ñ" is one unit
+  EXPECT_EQ(StringUtil::length("\xF0\x9F\x98\x80"), 2u);  // outside the BMP: two
   EXPECT_EQ(StringUtil::fromUtf16(StringUtil::toUtf16("x\xC3\xB1\xF0\x9F\x98\x80")),
             "x\xC3\xB1\xF0\x9F\x98\x80");
-  EXPECT_EQ(StringUtil::toUtf16("a\xFF" "b"), u"a\uFFFDb");        // invalid byte
-  EXPECT_EQ(StringUtil::toLowerCase("PLAY_\xC3\x91" "ANDU_\xC3\x89T\xC3\x89"),
-            "play_\xC3\xB1" "andu_\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(StringUtil::toUtf16("a\xFF"
+                                "b"),
+            u"a\uFFFDb");  // invalid byte
+  EXPECT_EQ(StringUtil::toLowerCase("PLAY_\xC3\x91"
+                                    "ANDU_\xC3\x89T\xC3\x89"),
+            "play_\xC3\xB1"
+            "andu_\xC3\xA9t\xC3\xA9");
   // U+FF21 sorts after U+1F600 in code units (its surrogates start at 0xD83D), before it in bytes.
   EXPECT_GT(StringUtil::compareCodeUnits("\xEF\xBC\xA1", "\xF0\x9F\x98\x80"), 0);
   EXPECT_LT(StringUtil::compareCodeUnits("C", "a"), 0);
@@ -28,16 +34,30 @@ TEST(StringUtil, NameTests) {
   EXPECT_EQ(StringUtil::getPrefix("logo"), "logo");
   EXPECT_EQ(StringUtil::getPrefix("_x"), "");
 
-  struct Case { const char* name; std::optional<std::string_view> keys; bool expected; };
+  struct Case {
+    const char* name;
+    std::optional<std::string_view> keys;
+    bool expected;
+  };
   const Case cases[] = {
-      {"Play_Btn", "btn", true},      {"Play_Btn", "Btn", false},   {"Play_Btn", "x,btn", true},
-      {"anything", "a,,b", true},     {"zzz", "a,,b", true},        {"Play_Btn", std::nullopt, false},
-      {"Play_Btn", "", false},        {"backBtn", "btn", true},     {"logo", "x,y", false},
-      {"Music_Boolean", "_boolean", true}, {"trail,", "q,", true},
-      {"\xC3\x91" "ame", "\xC3\xB1", true},  // lower-cased beyond ASCII
+      {"Play_Btn", "btn", true},
+      {"Play_Btn", "Btn", false},
+      {"Play_Btn", "x,btn", true},
+      {"anything", "a,,b", true},
+      {"zzz", "a,,b", true},
+      {"Play_Btn", std::nullopt, false},
+      {"Play_Btn", "", false},
+      {"backBtn", "btn", true},
+      {"logo", "x,y", false},
+      {"Music_Boolean", "_boolean", true},
+      {"trail,", "q,", true},
+      {"\xC3\x91"
+       "ame",
+       "\xC3\xB1", true},  // lower-cased beyond ASCII
   };
   for (const auto& c : cases)
-    EXPECT_EQ(StringUtil::containsKeys(c.name, c.keys), c.expected) << c.name << " / " << c.keys.value_or("(none)");
+    EXPECT_EQ(StringUtil::containsKeys(c.name, c.keys), c.expected)
+        << c.name << " / " << c.keys.value_or("(none)");
 
   EXPECT_TRUE(StringUtil::contains("Sound_Effects", "EFFECT"));
   EXPECT_FALSE(StringUtil::contains("Sound", "music"));
@@ -47,23 +67,38 @@ TEST(StringUtil, NameTests) {
 }
 
 TEST(StringUtil, Formats) {
-  struct Case { double n; const char* format; const char* expected; };
+  struct Case {
+    double n;
+    const char* format;
+    const char* expected;
+  };
   const Case cases[] = {
-      {1234.567, "score", "1,234.56"}, {1234.567, "time", "20:34"}, {1234.567, "money", "$1,234.56"},
-      {-5, "money", "$-5"},            {1234.567, "other", "1,234.56"}, {-1.999, "score", "-1.99"},
+      {1234.567, "score", "1,234.56"},
+      {1234.567, "time", "20:34"},
+      {1234.567, "money", "$1,234.56"},
+      {-5, "money", "$-5"},
+      {1234.567, "other", "1,234.56"},
+      {-1.999, "score", "-1.99"},
       {0.999, "score", "0.99"},
       // Beyond a 32-bit count of hundredths: no wrap.
-      {25000000.5, "score", "25,000,000.5"}, {3e9, "score", "3,000,000,000"},
-      {21474836.47, "score", "21,474,836.47"}, {-30000000.25, "money", "$-30,000,000.25"},
+      {25000000.5, "score", "25,000,000.5"},
+      {3e9, "score", "3,000,000,000"},
+      {21474836.47, "score", "21,474,836.47"},
+      {-30000000.25, "money", "$-30,000,000.25"},
   };
-  for (const auto& c : cases) EXPECT_EQ(StringUtil::formatText(c.n, c.format), c.expected) << c.n << " " << c.format;
-  EXPECT_EQ(StringUtil::formatText(12.345), Value(12.345));  // no format: the number itself
+  for (const auto& c : cases)
+    EXPECT_EQ(StringUtil::formatText(c.n, c.format), c.expected) << c.n << " " << c.format;
+  EXPECT_EQ(StringUtil::formatText(12.345), Value(12.345));     // no format: the number itself
   EXPECT_EQ(StringUtil::formatText(1234.567, ""), "1234.567");  // an empty format is none
 
-  struct Commas { double n; const char* expected; };
-  const Commas commas[] = {{1234567, "1,234,567"}, {1000, "1,000"}, {999, "999"},
-                           {-1234.5, "-1,234.5"},  {12345.678, "12,345.68"}, {0.004, "0"},
-                           {-0.025, "-0.02"},      {100, "100"}, {123456, "123,456"}};
+  struct Commas {
+    double n;
+    const char* expected;
+  };
+  const Commas commas[] = {
+      {1234567, "1,234,567"},   {1000, "1,000"}, {999, "999"},      {-1234.5, "-1,234.5"},
+      {12345.678, "12,345.68"}, {0.004, "0"},    {-0.025, "-0.02"}, {100, "100"},
+      {123456, "123,456"}};
   for (const auto& c : commas) EXPECT_EQ(StringUtil::commas(c.n), c.expected) << c.n;
   EXPECT_EQ(StringUtil::commas(1234567, 2), "1,23,45,67");
 
@@ -73,12 +108,18 @@ TEST(StringUtil, Formats) {
   EXPECT_EQ(StringUtil::fillZero(-5), "-5");
   EXPECT_EQ(StringUtil::fillZero("\xC3\xB1"), "0\xC3\xB1");
 
-  struct Clock { double s; bool force; const char* expected; };
-  const Clock clocks[] = {{0, false, "00"},     {5, false, "05"},        {65, false, "1:05"},
-                          {600, false, "10:00"}, {3599, false, "59:59"}, {3600, false, "01:00:00"},
-                          {3725, false, "01:02:05"}, {5, true, "00:05"}, {65, true, "01:05"},
-                          {-5, false, "-5"},    {65.9, false, "1:05"}};
-  for (const auto& c : clocks) EXPECT_EQ(StringUtil::seconds2Minutes(c.s, c.force), c.expected) << c.s;
+  struct Clock {
+    double s;
+    bool force;
+    const char* expected;
+  };
+  const Clock clocks[] = {
+      {0, false, "00"},          {5, false, "05"},       {65, false, "1:05"},
+      {600, false, "10:00"},     {3599, false, "59:59"}, {3600, false, "01:00:00"},
+      {3725, false, "01:02:05"}, {5, true, "00:05"},     {65, true, "01:05"},
+      {-5, false, "-5"},         {65.9, false, "1:05"}};
+  for (const auto& c : clocks)
+    EXPECT_EQ(StringUtil::seconds2Minutes(c.s, c.force), c.expected) << c.s;
 }
 
 TEST(StringUtil, IndentedDump) {
@@ -102,7 +143,10 @@ TEST(StringUtil, LinkMatchesCountInUtf16Units) {
   EXPECT_EQ(StringUtil::indexesOf("WWW.a www.b", "www"), (std::vector<std::int64_t>{0, 6}));
   EXPECT_EQ(StringUtil::indexesOf("aaaa", "aa"), (std::vector<std::int64_t>{0, 2}));
   EXPECT_TRUE(StringUtil::indexesOf("abc", "").empty());
-  EXPECT_EQ(StringUtil::indexesOf("\xC3\xB1" "x.com", ".com"), (std::vector<std::int64_t>{2}));
+  EXPECT_EQ(StringUtil::indexesOf("\xC3\xB1"
+                                  "x.com",
+                                  ".com"),
+            (std::vector<std::int64_t>{2}));
   EXPECT_EQ(StringUtil::indexesOfChars("www.a.com http", {".com", "http", "www", "a.c"}),
             (std::vector<std::int64_t>{5, 10, 0, 4}));
 
@@ -119,7 +163,8 @@ TEST(StringUtil, LinkMatchesCountInUtf16Units) {
   auto last = StringUtil::getEndFromIndex("go to x.net", 7);
   EXPECT_EQ(last.end, 11);
 
-  auto all = StringUtil::getIndexAndEnds("a www.b.com c http://d.net", {".com", ".net", "http", "www"});
+  auto all =
+      StringUtil::getIndexAndEnds("a www.b.com c http://d.net", {".com", ".net", "http", "www"});
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(all[0].start, 14);
   EXPECT_EQ(all[0].text, "http://d.net");
@@ -139,7 +184,10 @@ TEST(StringUtil, FormatURLsWrapsAddresses) {
   auto link = [&](const std::string& address, const std::string& word) {
     return open + address + mid + word + close;
   };
-  struct Case { const char* text; std::string expected; };
+  struct Case {
+    const char* text;
+    std::string expected;
+  };
   const Case cases[] = {
       {"Visit site.com today", "Visit " + link("http://www.site.com", "site.com") + " today"},
       {"go www.site.com", "go " + link("http://www.site.com", "www.site.com")},
@@ -148,12 +196,15 @@ TEST(StringUtil, FormatURLsWrapsAddresses) {
       {"go https://a.com", "go " + link("http://www.https://a.com", "https://a.com")},
       {"SITE.COM", link("http://www.SITE.COM", "SITE.COM")},
       {"WWW.SITE.COM", link("http://www.WWW.SITE.COM", "WWW.SITE.COM")},
-      {"see .com", "see .com"},          // shorter than 5
+      {"see .com", "see .com"},                      // shorter than 5
       {"a.com", link("http://www.a.com", "a.com")},  // 5 is enough
-      {"httpfoo", "httpfoo"},            // no "."
-      {"www.ab.c", "www.ab.c"},          // one character after the last "."
-      {"a.com, b.net!", link("http://www.a.com", "a.com") + ", " + link("http://www.b.net", "b.net") + "!"},
-      {"\xC3\xB1" "\xC3\xA9site.com end", "\xC3\xB1" + link("http://www.\xC3\xA9site.com", "\xC3\xA9site.com") + " end"},
+      {"httpfoo", "httpfoo"},                        // no "."
+      {"www.ab.c", "www.ab.c"},                      // one character after the last "."
+      {"a.com, b.net!",
+       link("http://www.a.com", "a.com") + ", " + link("http://www.b.net", "b.net") + "!"},
+      {"\xC3\xB1"
+       "\xC3\xA9site.com end",
+       "\xC3\xB1" + link("http://www.\xC3\xA9site.com", "\xC3\xA9site.com") + " end"},
       {"x <a href='http://www.a.com'>a.com</a> y", "x <a href='http://www.a.com'>a.com</a> y"},
       {"<a href='http://q.com'>see</a> and b.com",
        "<a href='http://q.com'>see</a> and " + link("http://www.b.com", "b.com")},
@@ -206,16 +257,28 @@ TEST(StringUtil, FurtherOperations) {
 }
 
 TEST(StringUtil, ValidateEmail) {
-  struct Case { const char* text; bool ok; };
-  const Case cases[] = {{"a.b+c@mail.example.com", true}, {"X@Y.ORG", true}, {"a@b.info", true},
-                        {"a@b.museum", false},            {"a@b", false},    {"@b.com", false},
-                        {"a@.com", false},                {"a@b..com", false}, {"a b@c.com", false},
-                        {"a@b-c.co", true},               {"a@b.c0m", false}, {"a@@b.com", false}};
+  struct Case {
+    const char* text;
+    bool ok;
+  };
+  const Case cases[] = {{"a.b+c@mail.example.com", true},
+                        {"X@Y.ORG", true},
+                        {"a@b.info", true},
+                        {"a@b.museum", false},
+                        {"a@b", false},
+                        {"@b.com", false},
+                        {"a@.com", false},
+                        {"a@b..com", false},
+                        {"a b@c.com", false},
+                        {"a@b-c.co", true},
+                        {"a@b.c0m", false},
+                        {"a@@b.com", false}};
   for (const auto& c : cases) EXPECT_EQ(StringUtil::validateEmail(c.text), c.ok) << c.text;
 }
 
 TEST(StringUtil, DecodeUrlVariables) {
-  Value list = StringUtil::decode("name0=Ann&score0=10&name1=Bo%20B&score1=7&name2=&score2=1", "name,score");
+  Value list =
+      StringUtil::decode("name0=Ann&score0=10&name1=Bo%20B&score1=7&name2=&score2=1", "name,score");
   ASSERT_EQ(list.length(), 2u);
   EXPECT_EQ(list[0]["name"], Value("Ann"));
   EXPECT_EQ(list[0]["score"], Value("10"));

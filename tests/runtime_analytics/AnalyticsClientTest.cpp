@@ -1,5 +1,3 @@
-#include "runtime/analytics/AnalyticsClient.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +11,7 @@
 
 #include "../runtime_net/LoopbackServer.hpp"
 #include "../runtime_net/NetTestSupport.hpp"
+#include "runtime/analytics/AnalyticsClient.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/SharedObject.hpp"
@@ -130,7 +129,8 @@ TEST_F(AnalyticsTest, PostsQueuedEventsWithTheTokenInAHeaderOnly) {
   EXPECT_EQ(auth[0], "Bearer tok-5ecret");
   EXPECT_EQ(contentTypes[0], "application/json");
   EXPECT_EQ(bodies[0].find("tok-5ecret"), std::string::npos);
-  for (const auto& line : capture.lines()) EXPECT_EQ(line.find("tok-5ecret"), std::string::npos) << line;
+  for (const auto& line : capture.lines())
+    EXPECT_EQ(line.find("tok-5ecret"), std::string::npos) << line;
   EXPECT_FALSE(fs::exists(folder / AnalyticsClient::kLogFile));
 }
 
@@ -173,7 +173,8 @@ TEST_F(AnalyticsTest, LargeQueuesGoOutInOrderedBatches) {
     for (const auto& e : body(r)) order.push_back(e["event"]);
   }
   ASSERT_EQ(order.size(), 120u);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], "e" + std::to_string(i));
+  for (int i = 0; i < 120; ++i)
+    EXPECT_EQ(order[static_cast<std::size_t>(i)], "e" + std::to_string(i));
   EXPECT_EQ(body(0).size(), AnalyticsClient::kBatchSize);
   EXPECT_EQ(auth[0], "") << "no token, no header";
 }
@@ -225,10 +226,12 @@ TEST_F(AnalyticsTest, EndpointsThatWouldExposeTheTokenAreRefused) {
       {"https://", false},
       {"analytics/track", false},
   };
-  for (const auto& [url, allowed] : cases) EXPECT_EQ(AnalyticsSettings::endpointAllowed(url), allowed) << url;
+  for (const auto& [url, allowed] : cases)
+    EXPECT_EQ(AnalyticsSettings::endpointAllowed(url), allowed) << url;
 
   TraceCapture capture;
-  AnalyticsClient client(AnalyticsSettings{"http://analytics.example/track?key=k3y", "tok-5ecret", folder});
+  AnalyticsClient client(
+      AnalyticsSettings{"http://analytics.example/track?key=k3y", "tok-5ecret", folder});
   EXPECT_FALSE(client.usesEndpoint());
   client.track("event_app_opened");
   EXPECT_EQ(readLines(folder / AnalyticsClient::kLogFile).size(), 1u);
@@ -263,10 +266,19 @@ TEST_F(AnalyticsTest, SettingsComeFromAFileAndTheEnvironment) {
 
 TEST(AnalyticsJsonTest, ValuesBecomeJson) {
   Value list = Value::list({1, "two", Value::null(), Value()});
-  Value record = Value::record({{"n", 2.5}, {"i", -3}, {"b", true}, {"nan", std::nan("")}, {"list", list},
-                                {"skip", Value()}, {"fn", Value::function([](const Args&) { return Value(); })}});
+  Value record = Value::record({{"n", 2.5},
+                                {"i", -3},
+                                {"b", true},
+                                {"nan", std::nan("")},
+                                {"list", list},
+                                {"skip", Value()},
+                                {"fn", Value::function([](const Args&) { return Value(); })}});
   EXPECT_EQ(AnalyticsClient::toJson(record),
-            json({{"n", 2.5}, {"i", -3}, {"b", true}, {"nan", nullptr}, {"list", json::array({1, "two", nullptr, nullptr})}}));
+            json({{"n", 2.5},
+                  {"i", -3},
+                  {"b", true},
+                  {"nan", nullptr},
+                  {"list", json::array({1, "two", nullptr, nullptr})}}));
   // A node that holds itself ends in null instead of recursing without end.
   Value loop = Value::node();
   loop.set("self", loop);

@@ -1,8 +1,7 @@
-#include "runtime/assets/AssetLibrary.hpp"
-
 #include <gtest/gtest.h>
 
 #include "runtime/assets/AssetError.hpp"
+#include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/assets/SvgArt.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/Art.hpp"
@@ -80,13 +79,15 @@ TEST_F(SampleLibrary, ClassesAreBuiltOnTheirClips) {
   EXPECT_EQ(direct->totalFrames(), 2);
   EXPECT_TRUE(direct->getChildByName("label"));
   // Without the class registered the symbol is a plain clip.
-  auto plain = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", nullptr)->createInstance("Button_Test");
+  auto plain =
+      AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", nullptr)->createInstance("Button_Test");
   ASSERT_TRUE(plain);
   EXPECT_FALSE(std::dynamic_pointer_cast<Tagged>(plain));
 }
 
 TEST_F(SampleLibrary, ClassThatIsNoClipFallsBackToAPlainClip) {
-  classes.add("SampleButton", [](const Value&) -> ObjectPtr { return std::make_shared<NotAClip>(); });
+  classes.add("SampleButton",
+              [](const Value&) -> ObjectPtr { return std::make_shared<NotAClip>(); });
   TraceCapture trace;
   auto clip = lib->createInstance("Button_Test");
   ASSERT_TRUE(clip);
@@ -149,14 +150,16 @@ TEST_F(SampleLibrary, ArtBitmapsTextAndShapes) {
   EXPECT_EQ(bmp->bitmapData()->getPixel32(0, 0) >> 24, 0u);
   // Bitmaps and art are loaded once and shared by every instance.
   auto dot2 = lib->createInstance("Dot");
-  EXPECT_EQ(std::dynamic_pointer_cast<Bitmap>(dot2->getChildAt(0))->bitmapData(), bmp->bitmapData());
+  EXPECT_EQ(std::dynamic_pointer_cast<Bitmap>(dot2->getChildAt(0))->bitmapData(),
+            bmp->bitmapData());
 
   auto star = lib->createInstance("Star");
   auto art = std::dynamic_pointer_cast<Art>(star->getChildAt(0));
   ASSERT_TRUE(art && art->source());
   EXPECT_EQ(art->source()->bounds().width, 60);
   EXPECT_EQ(art->x(), -30);
-  EXPECT_EQ(std::dynamic_pointer_cast<Art>(lib->createInstance("Star")->getChildAt(0))->source(), art->source());
+  EXPECT_EQ(std::dynamic_pointer_cast<Art>(lib->createInstance("Star")->getChildAt(0))->source(),
+            art->source());
 
   auto orbit = lib->createInstance("Orbit");
   auto track = std::dynamic_pointer_cast<Shape>(orbit->getChildByName("track"));
@@ -177,9 +180,11 @@ TEST_F(SampleLibrary, RootHoldsTheScreensAndTheConfiguration) {
 
 TEST(AssetLibrary, ASymbolNamedRootIsNotTheRoot) {
   auto src = std::make_shared<AssetMemory>();
-  src->add("library.xml", "<library><symbol name=\"root\"><frame/><frame/><frame/></symbol></library>");
-  src->add("root.xml", "<root width=\"10\" height=\"20\" frameRate=\"30\" background=\"#000000\"><frame>"
-                       "<place name=\"inner\" symbol=\"root\"/></frame></root>");
+  src->add("library.xml",
+           "<library><symbol name=\"root\"><frame/><frame/><frame/></symbol></library>");
+  src->add("root.xml",
+           "<root width=\"10\" height=\"20\" frameRate=\"30\" background=\"#000000\"><frame>"
+           "<place name=\"inner\" symbol=\"root\"/></frame></root>");
   auto lib = AssetLibrary::open(src, nullptr);
   auto root = lib->createRoot();
   ASSERT_TRUE(root);
@@ -237,7 +242,8 @@ TEST(AssetLibrary, BadFilesAreReportedWithTheirPlace) {
       AssetLibrary::open(src, nullptr, false);
       ADD_FAILURE() << "a sound that is no sound was accepted";
     } catch (const AssetError& e) {
-      EXPECT_EQ(std::string(e.what()), "assets/library.xml:2: \"assets/s.wav\" is not a WAV, OGG or MP3 sound");
+      EXPECT_EQ(std::string(e.what()),
+                "assets/library.xml:2: \"assets/s.wav\" is not a WAV, OGG or MP3 sound");
     }
   }
   for (const auto& c : cases) {
@@ -260,7 +266,8 @@ TEST(AssetLibrary, BadFilesAreReportedWithTheirPlace) {
 
 TEST(SvgArt, SizesRasterCacheAndPixels) {
   const std::string svg =
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\"><rect x=\"10\" width=\"10\" height=\"10\" "
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 20 10\"><rect x=\"10\" width=\"10\" "
+      "height=\"10\" "
       "fill=\"#ff0000\"/></svg>";
   SvgArt viewBoxOnly(svg);
   EXPECT_EQ(viewBoxOnly.bounds().width, 20);
@@ -273,14 +280,15 @@ TEST(SvgArt, SizesRasterCacheAndPixels) {
   stretched.paint(cr);
   stretched.paint(cr);
   EXPECT_EQ(stretched.cachedRasters(), 1u);
-  EXPECT_EQ(alphaAt(s, 5, 10), 0u);      // left half is empty
-  EXPECT_EQ(alphaAt(s, 30, 10), 255u);   // right half is the red square
+  EXPECT_EQ(alphaAt(s, 5, 10), 0u);     // left half is empty
+  EXPECT_EQ(alphaAt(s, 30, 10), 255u);  // right half is the red square
   cairo_scale(cr, 2, 2);
   stretched.paint(cr);
   EXPECT_EQ(stretched.cachedRasters(), 2u);
   cairo_destroy(cr);
   cairo_surface_destroy(s);
   EXPECT_THROW(SvgArt("not svg at all"), std::runtime_error);
-  EXPECT_THROW(SvgArt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>"), std::runtime_error);
+  EXPECT_THROW(SvgArt("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100000\" height=\"10\"/>"),
+               std::runtime_error);
   EXPECT_THROW(SvgArt(svg, 20000.0), std::runtime_error);
 }

@@ -1,13 +1,11 @@
-#include "runtime/assets/AssetPackReader.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include <unistd.h>
-
 #include "runtime/assets/AssetError.hpp"
+#include "runtime/assets/AssetPackReader.hpp"
 
 using namespace runtime;
 
@@ -139,74 +137,112 @@ TEST_P(AssetPackErrors, NameFileAndLine) {
     EXPECT_EQ(e.file(), c.file) << c.what << ": " << e.what();
     EXPECT_EQ(e.line(), c.line) << c.what << ": " << e.what();
     EXPECT_NE(e.message().find(c.fragment), std::string::npos) << c.what << ": " << e.what();
-    EXPECT_NE(std::string(e.what()).find(c.file + ":" + std::to_string(c.line) + ": "), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find(c.file + ":" + std::to_string(c.line) + ": "),
+              std::string::npos)
+        << e.what();
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AssetPackErrors,
     testing::Values(
-        BadPack{"missing art file", lib("<symbol name=\"S\">\n<frame>\n<art src=\"art/none.svg\"/>\n</frame></symbol>\n"),
-                "assets/library.xml", 4, "missing file \"assets/art/none.svg\""},
+        BadPack{
+            "missing art file",
+            lib("<symbol name=\"S\">\n<frame>\n<art src=\"art/none.svg\"/>\n</frame></symbol>\n"),
+            "assets/library.xml", 4, "missing file \"assets/art/none.svg\""},
         BadPack{"missing include", lib("\n<include src=\"gone.xml\"/>\n"), "assets/library.xml", 3,
                 "missing file \"assets/gone.xml\""},
-        BadPack{"dot dot", lib("<symbol name=\"S\"><frame>\n<bitmap src=\"art/../../etc/passwd\"/>\n</frame></symbol>\n"),
+        BadPack{"dot dot",
+                lib("<symbol name=\"S\"><frame>\n<bitmap "
+                    "src=\"art/../../etc/passwd\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "leaves the asset folder"},
-        BadPack{"absolute", lib("<sound name=\"S\" src=\"/etc/passwd\"/>\n"), "assets/library.xml", 2, "absolute path"},
-        BadPack{"scheme", lib("<sound name=\"S\" src=\"http://example.com/a.wav\"/>\n"), "assets/library.xml", 2,
-                "scheme"},
-        BadPack{"bad number", lib("<symbol name=\"S\">\n<frame>\n<place symbol=\"S2\" x=\"12px\"/>\n</frame></symbol>\n"
-                                  "<symbol name=\"S2\"><frame/></symbol>\n"),
+        BadPack{"absolute", lib("<sound name=\"S\" src=\"/etc/passwd\"/>\n"), "assets/library.xml",
+                2, "absolute path"},
+        BadPack{"scheme", lib("<sound name=\"S\" src=\"http://example.com/a.wav\"/>\n"),
+                "assets/library.xml", 2, "scheme"},
+        BadPack{"bad number",
+                lib("<symbol name=\"S\">\n<frame>\n<place symbol=\"S2\" "
+                    "x=\"12px\"/>\n</frame></symbol>\n"
+                    "<symbol name=\"S2\"><frame/></symbol>\n"),
                 "assets/library.xml", 4, "attribute \"x\" of <place> is not a number: \"12px\""},
-        BadPack{"nan", lib("<symbol name=\"S\"><frame>\n<shape><circle radius=\"nan\"/></shape>\n</frame></symbol>\n"),
+        BadPack{"nan",
+                lib("<symbol name=\"S\"><frame>\n<shape><circle "
+                    "radius=\"nan\"/></shape>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "not a number"},
-        BadPack{"alpha out of range", lib("<symbol name=\"S\"><frame>\n<shape alpha=\"2\"/>\n</frame></symbol>\n"),
+        BadPack{"alpha out of range",
+                lib("<symbol name=\"S\"><frame>\n<shape alpha=\"2\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "between 0 and 1"},
-        BadPack{"bad colour", lib("<symbol name=\"S\"><frame>\n<text color=\"red\">x</text>\n</frame></symbol>\n"),
-                "assets/library.xml", 3, "not a colour"},
-        BadPack{"bad boolean", lib("<symbol name=\"S\"><frame>\n<text html=\"yes\">x</text>\n</frame></symbol>\n"),
+        BadPack{
+            "bad colour",
+            lib("<symbol name=\"S\"><frame>\n<text color=\"red\">x</text>\n</frame></symbol>\n"),
+            "assets/library.xml", 3, "not a colour"},
+        BadPack{"bad boolean",
+                lib("<symbol name=\"S\"><frame>\n<text html=\"yes\">x</text>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "true or false"},
-        BadPack{"unknown symbol", lib("<symbol name=\"S\">\n<frame>\n\n<place name=\"a\" symbol=\"Nope\"/>\n</frame></symbol>\n"),
+        BadPack{"unknown symbol",
+                lib("<symbol name=\"S\">\n<frame>\n\n<place name=\"a\" "
+                    "symbol=\"Nope\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 5, "unknown symbol \"Nope\""},
-        BadPack{"placing a sound", lib("<sound name=\"Snd\" src=\"art/a.svg\"/>\n<symbol name=\"S\"><frame>\n"
-                                       "<place symbol=\"Snd\"/>\n</frame></symbol>\n"),
+        BadPack{"placing a sound",
+                lib("<sound name=\"Snd\" src=\"art/a.svg\"/>\n<symbol name=\"S\"><frame>\n"
+                    "<place symbol=\"Snd\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 4, "is a sound"},
-        BadPack{"duplicate symbol", lib("<symbol name=\"A\"><frame/></symbol>\n<symbol name=\"A\"><frame/></symbol>\n"),
-                "assets/library.xml", 3, "duplicate name \"A\" (first defined at assets/library.xml:2)"},
-        BadPack{"duplicate across include", lib("<include src=\"other.xml\"/>\n<sound name=\"Twice\" src=\"art/a.svg\"/>\n"),
-                "assets/library.xml", 3, "duplicate name \"Twice\" (first defined at assets/other.xml:2)"},
+        BadPack{"duplicate symbol",
+                lib("<symbol name=\"A\"><frame/></symbol>\n<symbol name=\"A\"><frame/></symbol>\n"),
+                "assets/library.xml", 3,
+                "duplicate name \"A\" (first defined at assets/library.xml:2)"},
+        BadPack{"duplicate across include",
+                lib("<include src=\"other.xml\"/>\n<sound name=\"Twice\" src=\"art/a.svg\"/>\n"),
+                "assets/library.xml", 3,
+                "duplicate name \"Twice\" (first defined at assets/other.xml:2)"},
         BadPack{"duplicate instance name",
-                lib("<symbol name=\"S\"><frame>\n<shape name=\"a\"/>\n<shape name=\"a\"/>\n</frame></symbol>\n"),
+                lib("<symbol name=\"S\"><frame>\n<shape name=\"a\"/>\n<shape "
+                    "name=\"a\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 4, "duplicate instance name \"a\""},
-        BadPack{"duplicate label", lib("<symbol name=\"S\">\n<frame label=\"x\"/>\n<frame label=\"x\"/>\n</symbol>\n"),
+        BadPack{"duplicate label",
+                lib("<symbol name=\"S\">\n<frame label=\"x\"/>\n<frame label=\"x\"/>\n</symbol>\n"),
                 "assets/library.xml", 4, "duplicate label \"x\""},
-        BadPack{"name changes kind", lib("<symbol name=\"S\">\n<frame><shape name=\"a\"/></frame>\n"
-                                         "<frame><text name=\"a\">t</text></frame>\n</symbol>\n"),
+        BadPack{"name changes kind",
+                lib("<symbol name=\"S\">\n<frame><shape name=\"a\"/></frame>\n"
+                    "<frame><text name=\"a\">t</text></frame>\n</symbol>\n"),
                 "assets/library.xml", 4, "one name keeps one identity"},
-        BadPack{"unknown element", lib("<symbol name=\"S\"><frame>\n<sprite/>\n</frame></symbol>\n"), "assets/library.xml",
-                3, "unknown element <sprite> in <frame>"},
-        BadPack{"unknown attribute", lib("<symbol name=\"S\"><frame>\n<text colour=\"#ffffff\">x</text>\n</frame></symbol>\n"),
+        BadPack{"unknown element",
+                lib("<symbol name=\"S\"><frame>\n<sprite/>\n</frame></symbol>\n"),
+                "assets/library.xml", 3, "unknown element <sprite> in <frame>"},
+        BadPack{"unknown attribute",
+                lib("<symbol name=\"S\"><frame>\n<text "
+                    "colour=\"#ffffff\">x</text>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "unknown attribute \"colour\" on <text>"},
-        BadPack{"markup in plain text", lib("<symbol name=\"S\"><frame><text>\nx <b>y</b></text>\n</frame></symbol>\n"),
+        BadPack{"markup in plain text",
+                lib("<symbol name=\"S\"><frame><text>\nx <b>y</b></text>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "set html=\"true\""},
         BadPack{"unknown label in action",
-                lib("<symbol name=\"S\"><frame>\n<action do=\"gotoAndPlay\" frame=\"loop\"/>\n</frame></symbol>\n"),
+                lib("<symbol name=\"S\"><frame>\n<action do=\"gotoAndPlay\" "
+                    "frame=\"loop\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "unknown label \"loop\""},
-        BadPack{"frame past the end", lib("<symbol name=\"S\"><frame>\n<action do=\"gotoAndStop\" frame=\"3\"/>\n</frame></symbol>\n"),
+        BadPack{"frame past the end",
+                lib("<symbol name=\"S\"><frame>\n<action do=\"gotoAndStop\" "
+                    "frame=\"3\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "past the end"},
-        BadPack{"unknown action", lib("<symbol name=\"S\"><frame>\n<action do=\"eval\"/>\n</frame></symbol>\n"),
+        BadPack{"unknown action",
+                lib("<symbol name=\"S\"><frame>\n<action do=\"eval\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 3, "unknown action \"eval\""},
-        BadPack{"too many frames", lib("<symbol name=\"S\">\n<frame frames=\"9000\"/>\n<frame frames=\"2000\"/>\n</symbol>\n"),
+        BadPack{"too many frames",
+                lib("<symbol name=\"S\">\n<frame frames=\"9000\"/>\n<frame "
+                    "frames=\"2000\"/>\n</symbol>\n"),
                 "assets/library.xml", 4, "more than 10000 frames"},
-        BadPack{"symbol in itself", lib("<symbol name=\"A\"><frame><place symbol=\"B\"/></frame></symbol>\n"
-                                        "<symbol name=\"B\"><frame>\n<place symbol=\"A\"/>\n</frame></symbol>\n"),
+        BadPack{"symbol in itself",
+                lib("<symbol name=\"A\"><frame><place symbol=\"B\"/></frame></symbol>\n"
+                    "<symbol name=\"B\"><frame>\n<place symbol=\"A\"/>\n</frame></symbol>\n"),
                 "assets/library.xml", 4, "contains itself (A > B > A)"},
-        BadPack{"include cycle", lib("\n<include src=\"loop.xml\"/>\n"), "assets/loop.xml", 2, "include cycle"},
-        BadPack{"XML syntax", "<library>\n<symbol name=\"S\">\n<frame>\n</symbol>\n</library>\n", "assets/library.xml", 4,
-                "XML error"},
-        BadPack{"wrong top element", "<?xml version=\"1.0\"?>\n\n<root/>\n", "assets/library.xml", 3,
-                "top element must be <library>"},
-        BadPack{"symbol without frames", lib("\n<symbol name=\"S\"/>\n"), "assets/library.xml", 3, "has no <frame>"}),
+        BadPack{"include cycle", lib("\n<include src=\"loop.xml\"/>\n"), "assets/loop.xml", 2,
+                "include cycle"},
+        BadPack{"XML syntax", "<library>\n<symbol name=\"S\">\n<frame>\n</symbol>\n</library>\n",
+                "assets/library.xml", 4, "XML error"},
+        BadPack{"wrong top element", "<?xml version=\"1.0\"?>\n\n<root/>\n", "assets/library.xml",
+                3, "top element must be <library>"},
+        BadPack{"symbol without frames", lib("\n<symbol name=\"S\"/>\n"), "assets/library.xml", 3,
+                "has no <frame>"}),
     [](const testing::TestParamInfo<BadPack>& p) {
       std::string n = p.param.what;
       for (auto& ch : n)
@@ -244,13 +280,17 @@ TEST(AssetPackReader, RootDocumentErrors) {
     int line;
     std::string fragment;
   } cases[] = {
-      {"<root width=\"480\" height=\"800\" frameRate=\"60\">\n<frame/></root>", 1, "needs the attribute \"background\""},
-      {"<root width=\"480\" height=\"800\" frameRate=\"60\" background=\"#000000\">\n<frame/>\n<frame/>\n</root>", 1,
-       "exactly one <frame>"},
-      {"<root width=\"480\" height=\"800\" frameRate=\"60\" background=\"#000000\">\n<frame>\n<text name=\"config\" "
+      {"<root width=\"480\" height=\"800\" frameRate=\"60\">\n<frame/></root>", 1,
+       "needs the attribute \"background\""},
+      {"<root width=\"480\" height=\"800\" frameRate=\"60\" "
+       "background=\"#000000\">\n<frame/>\n<frame/>\n</root>",
+       1, "exactly one <frame>"},
+      {"<root width=\"480\" height=\"800\" frameRate=\"60\" "
+       "background=\"#000000\">\n<frame>\n<text name=\"config\" "
        "src=\"config.xml\"/>\n</frame></root>",
        3, "missing file \"assets/config.xml\""},
-      {"<root width=\"-4\" height=\"800\" frameRate=\"60\" background=\"#000000\"><frame/></root>", 1, "between"},
+      {"<root width=\"-4\" height=\"800\" frameRate=\"60\" background=\"#000000\"><frame/></root>",
+       1, "between"},
   };
   for (const auto& c : cases) {
     AssetMemory src;
@@ -282,10 +322,21 @@ TEST(AssetSource, PathProblems) {
     const char* path;
     bool ok;
   } cases[] = {
-      {"art/a.svg", true},     {"a.b.c/d-e_f.png", true}, {"..", false},           {"art/../a.svg", false},
-      {"/etc/passwd", false},  {"file:a.svg", false},     {"http://x/y", false},    {"C:/x", false},
-      {"art\\a.svg", false},   {"art//a.svg", false},     {"", false},             {"art/", false},
-      {"a/..", false},         {"...", true},             {"art/a:b.svg", true},
+      {"art/a.svg", true},
+      {"a.b.c/d-e_f.png", true},
+      {"..", false},
+      {"art/../a.svg", false},
+      {"/etc/passwd", false},
+      {"file:a.svg", false},
+      {"http://x/y", false},
+      {"C:/x", false},
+      {"art\\a.svg", false},
+      {"art//a.svg", false},
+      {"", false},
+      {"art/", false},
+      {"a/..", false},
+      {"...", true},
+      {"art/a:b.svg", true},
   };
   for (const auto& c : cases) EXPECT_EQ(AssetSource::pathProblem(c.path).empty(), c.ok) << c.path;
 }

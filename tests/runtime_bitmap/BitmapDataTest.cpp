@@ -1,11 +1,11 @@
-#include "runtime/bitmap/BitmapData.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <stdexcept>
+
+#include "runtime/bitmap/BitmapData.hpp"
 
 using runtime::BitmapData;
 using runtime::BlendMode;
@@ -32,7 +32,8 @@ void eraseDisc(BitmapData& b, double cx, double cy, double diameter) {
 TEST(BitmapData, RefusesBadSizes) {
   struct Case {
     int w, h;
-  } cases[] = {{0, 10}, {10, 0}, {-1, 5}, {BitmapData::MAX_SIDE + 1, 1}, {1, BitmapData::MAX_SIDE + 1}};
+  } cases[] = {
+      {0, 10}, {10, 0}, {-1, 5}, {BitmapData::MAX_SIDE + 1, 1}, {1, BitmapData::MAX_SIDE + 1}};
   for (const auto& c : cases) {
     EXPECT_THROW(BitmapData(c.w, c.h), std::invalid_argument) << c.w << "x" << c.h;
     EXPECT_EQ(BitmapData::create(c.w, c.h), nullptr) << c.w << "x" << c.h;
@@ -57,8 +58,8 @@ TEST(BitmapData, FillColourAndOpacity) {
 
 TEST(BitmapData, PixelReadsAndWrites) {
   BitmapData b(8, 8, true, 0);
-  const std::uint32_t colours[] = {0xFFFFFFFF, 0xFF000000, 0xFF123456, 0x80FF8040, 0x01FFFFFF,
-                                   0x00000000};
+  const std::uint32_t colours[] = {0xFFFFFFFF, 0xFF000000, 0xFF123456,
+                                   0x80FF8040, 0x01FFFFFF, 0x00000000};
   for (std::uint32_t c : colours) {
     b.setPixel32(2, 3, c);
     std::uint32_t got = b.getPixel32(2, 3);
@@ -201,12 +202,13 @@ TEST(BitmapData, HitTestPointAndRect) {
     std::uint32_t threshold;
     bool hit;
   } cases[] = {
-      {{103, 204}, 1, true},      {{103.9, 204.9}, 1, true}, {{103, 204}, 2, false},
-      {{104, 204}, 1, false},     {{106, 206}, 0x80, true},  {{106, 206}, 0x81, false},
-      {{99, 204}, 0, false},      {{110, 204}, 0, false},    {{100, 200}, 0, true},
+      {{103, 204}, 1, true},  {{103.9, 204.9}, 1, true}, {{103, 204}, 2, false},
+      {{104, 204}, 1, false}, {{106, 206}, 0x80, true},  {{106, 206}, 0x81, false},
+      {{99, 204}, 0, false},  {{110, 204}, 0, false},    {{100, 200}, 0, true},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(b.hitTest(at, c.threshold, c.p), c.hit) << c.p.x << "," << c.p.y << " t" << c.threshold;
+    EXPECT_EQ(b.hitTest(at, c.threshold, c.p), c.hit)
+        << c.p.x << "," << c.p.y << " t" << c.threshold;
 
   EXPECT_TRUE(b.hitTest(at, 1, Rectangle(102, 203, 2, 2)));
   EXPECT_FALSE(b.hitTest(at, 1, Rectangle(100, 200, 3, 10)));
@@ -225,10 +227,11 @@ TEST(BitmapData, HitTestBitmap) {
     std::uint32_t t2;
     bool hit;
   } cases[] = {
-      {{0, 0}, 1, false},     // rectangles overlap fully, solid halves do not
-      {{-1, 0}, 1, true},     // b's solid column 5 lands on a's column 4
-      {{-1, 0}, 0x41, false}, // ... but is not solid enough
-      {{-5, 3}, 1, true},     {{-10, 0}, 1, false}, {{0, 10}, 0, false}, {{3, -9}, 0, true},  // one row overlaps; every pixel of b counts
+      {{0, 0}, 1, false},      // rectangles overlap fully, solid halves do not
+      {{-1, 0}, 1, true},      // b's solid column 5 lands on a's column 4
+      {{-1, 0}, 0x41, false},  // ... but is not solid enough
+      {{-5, 3}, 1, true},     {{-10, 0}, 1, false},
+      {{0, 10}, 0, false},    {{3, -9}, 0, true},  // one row overlaps; every pixel of b counts
   };
   for (const auto& c : cases)
     EXPECT_EQ(a.hitTest(Point(0, 0), 1, b, c.bAt, c.t2), c.hit) << c.bAt.x << "," << c.bAt.y;
@@ -355,8 +358,8 @@ TEST(BitmapData, DrawWithBlendModesAndClip) {
 
 TEST(BitmapData, FromDecodedRows) {
   // Two rows of 2 pixels with 2 bytes of row padding.
-  const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 128, 9, 9,  //
-                               0, 0, 255, 0, 10, 20, 30, 255, 9, 9};
+  const std::uint8_t rgba[] = {255, 0, 0,   255, 0,  255, 0,  128, 9, 9,  //
+                               0,   0, 255, 0,   10, 20,  30, 255, 9, 9};
   auto b = BitmapData::fromRGBA(2, 2, rgba, 10, 4);
   ASSERT_TRUE(b);
   EXPECT_TRUE(b->transparent());
@@ -404,7 +407,8 @@ TEST(BitmapData, PngRoundTrip) {
 TEST(BitmapData, PngFailuresAreReported) {
   BitmapData b(2, 2);
   std::string error;
-  std::string bad = (std::filesystem::path(PLOX_BINARY_DIR) / "no-such-dir" / "x" / "a.png").string();
+  std::string bad =
+      (std::filesystem::path(PLOX_BINARY_DIR) / "no-such-dir" / "x" / "a.png").string();
   EXPECT_FALSE(b.encodePNG(bad, &error));
   EXPECT_NE(error.find(bad), std::string::npos) << error;
   EXPECT_FALSE(b.encodePNG("", nullptr));

@@ -1,10 +1,9 @@
-#include "runtime/bitmap/BitmapFilter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
 #include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/bitmap/BitmapFilter.hpp"
 #include "runtime/bitmap/BlendMode.hpp"
 
 using runtime::BitmapData;
@@ -38,9 +37,9 @@ TEST(BitmapFilter, ColorMatrix) {
   EXPECT_EQ(b.getPixel32(2, 0), 0xFFB6B6B6u);  // 0.71516 * 255 = 182.4
 
   // Offsets are in channel units and results clamp; the alpha row can use the colour.
-  ColorMatrixFilter m{{0, 0, 0, 0, 300,  //
-                       1, 0, 0, 0, -10,  //
-                       0, 0, 0, 0, 7,    //
+  ColorMatrixFilter m{{0, 0, 0, 0,   300,  //
+                       1, 0, 0, 0,   -10,  //
+                       0, 0, 0, 0,   7,    //
                        0, 0, 0, 0.5, 0}};
   BitmapData c(1, 1, true, 0xFF204060);
   c.applyFilter(c, c.rect(), Point(0, 0), m);

@@ -1,9 +1,9 @@
-#include "runtime/core/EventDispatcher.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
+
+#include "runtime/core/EventDispatcher.hpp"
 
 using runtime::Event;
 using runtime::EventDispatcher;
@@ -12,7 +12,8 @@ TEST(EventDispatcher, PriorityThenInsertionOrder) {
   EventDispatcher d;
   std::vector<int> order;
   d.addEventListener("x", [&](Event&) { order.push_back(1); });
-  d.addEventListener("x", [&](Event&) { order.push_back(2); }, false, 5);
+  d.addEventListener(
+      "x", [&](Event&) { order.push_back(2); }, false, 5);
   d.addEventListener("x", [&](Event&) { order.push_back(3); });
   d.addEventListener("y", [&](Event&) { order.push_back(9); });
   Event e("x");

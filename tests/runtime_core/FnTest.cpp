@@ -1,11 +1,11 @@
 // Callables with identity and registries keyed by them.
-#include "runtime/core/Fn.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "runtime/core/Fn.hpp"
 
 using runtime::Fn;
 using runtime::FnRegistry;
@@ -37,7 +37,9 @@ struct Both : Base1, Base2 {};
 // Registers itself while being built and removes itself while being destroyed, as a base of a
 // class where it is not the first base.
 struct SelfRegistering {
-  explicit SelfRegistering(FnRegistry<void()>& r) : reg(&r) { r.add(Fn<void()>::member(this, &SelfRegistering::tick)); }
+  explicit SelfRegistering(FnRegistry<void()>& r) : reg(&r) {
+    r.add(Fn<void()>::member(this, &SelfRegistering::tick));
+  }
   virtual ~SelfRegistering() { reg->remove(Fn<void()>::member(this, &SelfRegistering::tick)); }
   void tick() { ++ticks; }
   FnRegistry<void()>* reg;
@@ -117,7 +119,7 @@ TEST(Fn, SharedMemberDoesNothingOnceTheObjectDied) {
   std::weak_ptr<Counter> w = c;
   c.reset();
   EXPECT_TRUE(w.expired());  // the Fn does not keep it alive
-  f();                        // no use after free (ASan)
+  f();                       // no use after free (ASan)
 }
 
 TEST(FnRegistry, AddOnceRemoveByAnEqualFnKeepOrder) {
@@ -174,7 +176,8 @@ TEST(FnRegistry, WalkToleratesChangesByTheCallee) {
   EXPECT_EQ(order, (std::vector<std::string>{"first", "self"}));
   order.clear();
   r.call();
-  EXPECT_EQ(order, (std::vector<std::string>{"first", "late"}));  // `late` is already in: not added twice
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"first", "late"}));  // `late` is already in: not added twice
   EXPECT_EQ(r.size(), 2u);
 }
 

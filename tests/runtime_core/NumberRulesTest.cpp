@@ -128,7 +128,8 @@ TEST(NumberRules, TextToNumber) {
       {"1_000", kNaN},
   };
   for (const auto& c : cases) {
-    EXPECT_TRUE(sameDouble(stringToNumber(c.text), c.d)) << '"' << c.text << "\" gave " << stringToNumber(c.text);
+    EXPECT_TRUE(sameDouble(stringToNumber(c.text), c.d))
+        << '"' << c.text << "\" gave " << stringToNumber(c.text);
     EXPECT_EQ(isNumericString(c.text), !std::isnan(c.d)) << c.text;
   }
 }
@@ -209,5 +210,6 @@ TEST(NumberRules, RoundHalfUp) {
       {-kInf, -kInf},
       {kNaN, kNaN},
   };
-  for (const auto& c : cases) EXPECT_TRUE(sameDouble(roundHalfUp(c.d), c.r)) << c.d << " -> " << roundHalfUp(c.d);
+  for (const auto& c : cases)
+    EXPECT_TRUE(sameDouble(roundHalfUp(c.d), c.r)) << c.d << " -> " << roundHalfUp(c.d);
 }

@@ -1,6 +1,4 @@
 // The periodic timer, stepped with a manual clock.
-#include "runtime/core/Timer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "runtime/core/Clock.hpp"
+#include "runtime/core/Timer.hpp"
 
 using namespace runtime;
 
@@ -32,7 +31,8 @@ class TimerTest : public ::testing::Test {
     t.addEventListener(TimerEvent::TIMER, [this, &t, name](Event&) {
       log_.push_back(name + std::to_string(t.currentCount()));
     });
-    t.addEventListener(TimerEvent::TIMER_COMPLETE, [this, name](Event&) { log_.push_back(name + " done"); });
+    t.addEventListener(TimerEvent::TIMER_COMPLETE,
+                       [this, name](Event&) { log_.push_back(name + " done"); });
   }
 
   std::shared_ptr<ManualClock> clock_;

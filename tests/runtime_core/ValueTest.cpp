@@ -52,10 +52,10 @@ TEST(Value, Truthiness) {
     bool truthy;
   };
   const std::vector<Case> cases = {
-      {Value(), false},      {Value(nullptr), false}, {Value(false), false},       {Value(0), false},
-      {Value(-0.0), false},  {Value(kNaN), false},    {Value(""), false},          {Value(true), true},
-      {Value(1), true},      {Value(-1), true},       {Value("0"), true},          {Value("false"), true},
-      {Value(" "), true},    {Value::node(), true},   {Value(thing), true},
+      {Value(), false},     {Value(nullptr), false}, {Value(false), false}, {Value(0), false},
+      {Value(-0.0), false}, {Value(kNaN), false},    {Value(""), false},    {Value(true), true},
+      {Value(1), true},     {Value(-1), true},       {Value("0"), true},    {Value("false"), true},
+      {Value(" "), true},   {Value::node(), true},   {Value(thing), true},
   };
   for (const auto& c : cases) EXPECT_EQ(truthy(c.v), c.truthy) << c.v.toString();
 }
@@ -102,7 +102,8 @@ TEST(Value, LooseEquality) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(looseEquals(c.x, c.y), c.equal) << c.x.toString() << " == " << c.y.toString();
-    EXPECT_EQ(looseEquals(c.y, c.x), c.equal) << c.y.toString() << " == " << c.x.toString() << " (swapped)";
+    EXPECT_EQ(looseEquals(c.y, c.x), c.equal)
+        << c.y.toString() << " == " << c.x.toString() << " (swapped)";
   }
   // Strict equality does not convert.
   EXPECT_FALSE(Value("1") == Value(1));

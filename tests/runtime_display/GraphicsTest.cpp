@@ -18,7 +18,8 @@ TEST(Graphics, EvenOddHolesAndInvisibleFills) {
   struct Case {
     double x, y;
     bool hit;
-  } cases[] = {{5, 5, true}, {50, 50, false}, {50, 35, false}, {65, 50, false}, {50, 25, true}, {50, 85, true}, {150, 50, false}};
+  } cases[] = {{5, 5, true},   {50, 50, false}, {50, 35, false}, {65, 50, false},
+               {50, 25, true}, {50, 85, true},  {150, 50, false}};
   for (const auto& c : cases) EXPECT_EQ(g.hitTest(c.x, c.y), c.hit) << c.x << "," << c.y;
 }
 

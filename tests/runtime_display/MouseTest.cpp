@@ -106,7 +106,7 @@ TEST_F(Pointer, MasksAndMaskObjectsLimitHits) {
   stage->addChild(mask);
   button->setMask(mask);
   EXPECT_EQ(targetAt(55, 55), "button");
-  EXPECT_EQ(targetAt(75, 75), "back");  // outside the mask
+  EXPECT_EQ(targetAt(75, 75), "back");    // outside the mask
   EXPECT_EQ(targetAt(55, 55), "button");  // the mask itself takes no hit
 }
 
@@ -142,7 +142,8 @@ TEST_F(Pointer, CaptureTargetAndBubbleOrder) {
 
 TEST_F(Pointer, OverOutAndRollTracking) {
   for (const auto& o : std::vector<std::shared_ptr<DisplayObject>>{back, button, label, layer}) {
-    for (const char* t : {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::ROLL_OVER, MouseEvent::ROLL_OUT}) {
+    for (const char* t : {MouseEvent::MOUSE_OVER, MouseEvent::MOUSE_OUT, MouseEvent::ROLL_OVER,
+                          MouseEvent::ROLL_OUT}) {
       DisplayObject* self = o.get();  // a shared handle here would keep o alive forever
       o->addEventListener(t, [this, self, t](Event& e) {
         if (e.target() == self) log.push_back(std::string(t) + ":" + self->name());
@@ -153,15 +154,18 @@ TEST_F(Pointer, OverOutAndRollTracking) {
   EXPECT_EQ(log, (std::vector<std::string>{"rollOver:layer", "rollOver:back", "mouseOver:back"}));
   log.clear();
   stage->pointerMove(55, 55);
-  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:back", "rollOut:back", "rollOver:button", "mouseOver:button"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:back", "rollOut:back", "rollOver:button",
+                                           "mouseOver:button"}));
   log.clear();
   stage->pointerMove(75, 75);  // still the button
   EXPECT_TRUE(log.empty());
   stage->pointerMove(90, 55);  // into the label, a child of the button: no roll-out of the button
-  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:button", "rollOver:label", "mouseOver:label"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"mouseOut:button", "rollOver:label", "mouseOver:label"}));
   log.clear();
   stage->pointerLeave();
-  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:label", "rollOut:label", "rollOut:button", "rollOut:layer"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:label", "rollOut:label", "rollOut:button",
+                                           "rollOut:layer"}));
 }
 
 TEST_F(Pointer, ClickNeedsPressAndReleaseOnTheSameObject) {
@@ -206,7 +210,8 @@ TEST_F(Pointer, DoubleClickWithinHalfASecondOnEnabledObjects) {
 
 TEST_F(Pointer, WheelKeysAndHandCursor) {
   int delta = 0;
-  button->addEventListener(MouseEvent::MOUSE_WHEEL, [&](Event& e) { delta = static_cast<MouseEvent&>(e).delta; });
+  button->addEventListener(MouseEvent::MOUSE_WHEEL,
+                           [&](Event& e) { delta = static_cast<MouseEvent&>(e).delta; });
   stage->pointerMove(55, 55);
   stage->wheel(-3);
   EXPECT_EQ(delta, -3);

@@ -45,8 +45,7 @@ struct ClipFixture : ::testing::Test {
 TEST_F(ClipFixture, LabelsAndGotosByLabel) {
   auto mc = make();
   EXPECT_EQ(mc->totalFrames(), 6);
-  EXPECT_EQ(mc->currentLabels(),
-            (std::vector<FrameLabel>{{"start", 1}, {"mid", 3}, {"end", 5}}));
+  EXPECT_EQ(mc->currentLabels(), (std::vector<FrameLabel>{{"start", 1}, {"mid", 3}, {"end", 5}}));
   EXPECT_TRUE(mc->gotoAndStop("mid"));
   EXPECT_EQ(mc->currentFrame(), 3);
   EXPECT_FALSE(mc->isPlaying());
@@ -141,9 +140,12 @@ TEST_F(ClipFixture, FrameScriptsRunAfterPlacementInOrder) {
   stage->addChild(mc);
   std::vector<std::string> log;
   mc->addFrameScript(1, [&] { log.push_back("1"); });
-  mc->addFrameScript(3, [&] { log.push_back(std::string("3a:b=") + (mc->getChildByName("b") ? "yes" : "no")); });
+  mc->addFrameScript(
+      3, [&] { log.push_back(std::string("3a:b=") + (mc->getChildByName("b") ? "yes" : "no")); });
   mc->addFrameScript(3, [&] { log.push_back("3b"); });
-  mc->addEventListener(Event::ENTER_FRAME, [&](Event&) { log.push_back("enter" + std::to_string(mc->currentFrame())); });
+  mc->addEventListener(Event::ENTER_FRAME, [&](Event&) {
+    log.push_back("enter" + std::to_string(mc->currentFrame()));
+  });
 
   stage->enterFrame();  // frame 1 shows and runs its script
   stage->enterFrame();  // to 2
@@ -181,8 +183,14 @@ TEST_F(ClipFixture, DeclarativeActionsAndRunawayScripts) {
 
   // Two frames that jump to each other forever: bounded, no stack overflow.
   int runs = 0;
-  mc->addFrameScript(3, [&] { ++runs; mc->gotoAndPlay(4); });
-  mc->addFrameScript(4, [&] { ++runs; mc->gotoAndPlay(3); });
+  mc->addFrameScript(3, [&] {
+    ++runs;
+    mc->gotoAndPlay(4);
+  });
+  mc->addFrameScript(4, [&] {
+    ++runs;
+    mc->gotoAndPlay(3);
+  });
   mc->gotoAndPlay(3);
   EXPECT_GT(runs, 1);
   EXPECT_LT(runs, 100);

@@ -15,8 +15,9 @@ TEST(Stage, SettingsValidateAndReportChanges) {
   int resizes = 0;
   std::vector<bool> fullScreen;
   stage->addEventListener(Event::RESIZE, [&](Event&) { ++resizes; });
-  stage->addEventListener(FullScreenEvent::FULL_SCREEN,
-                          [&](Event& e) { fullScreen.push_back(static_cast<FullScreenEvent&>(e).fullScreen); });
+  stage->addEventListener(FullScreenEvent::FULL_SCREEN, [&](Event& e) {
+    fullScreen.push_back(static_cast<FullScreenEvent&>(e).fullScreen);
+  });
   stage->setStageSize(320, 480);
   stage->setStageSize(640, 960);
   EXPECT_EQ(resizes, 1);
@@ -32,7 +33,11 @@ TEST(Stage, SettingsValidateAndReportChanges) {
   struct Case {
     const char* set;
     const char* read;
-  } qualities[] = {{"HIGH", "high"}, {"low", "low"}, {"Medium", "medium"}, {"ultra", "medium"}, {"best", "best"}};
+  } qualities[] = {{"HIGH", "high"},
+                   {"low", "low"},
+                   {"Medium", "medium"},
+                   {"ultra", "medium"},
+                   {"best", "best"}};
   for (const auto& q : qualities) {
     stage->setQuality(q.set);
     EXPECT_EQ(stage->quality(), q.read) << q.set;

@@ -98,7 +98,8 @@ struct TreeEvents : ::testing::Test {
   std::shared_ptr<Stage> stage = std::make_shared<Stage>(100, 100);
   std::vector<std::string> log;
   void watch(const std::shared_ptr<DisplayObject>& o) {
-    for (const char* t : {Event::ADDED, Event::ADDED_TO_STAGE, Event::REMOVED, Event::REMOVED_FROM_STAGE}) {
+    for (const char* t :
+         {Event::ADDED, Event::ADDED_TO_STAGE, Event::REMOVED, Event::REMOVED_FROM_STAGE}) {
       std::string type = t;
       DisplayObject* self = o.get();
       o->addEventListener(type, [this, type, self](Event& e) {
@@ -118,7 +119,8 @@ TEST_F(TreeEvents, StageEventsReachEveryDescendantOnceEach) {
   log.clear();
 
   stage->addChild(outer);
-  EXPECT_EQ(log, (std::vector<std::string>{"outer:added", "outer:addedToStage", "inner:addedToStage"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"outer:added", "outer:addedToStage", "inner:addedToStage"}));
   EXPECT_EQ(inner->stage(), stage.get());
   EXPECT_EQ(inner->root(), outer.get());
   log.clear();

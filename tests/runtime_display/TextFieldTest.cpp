@@ -18,7 +18,8 @@ TEST(HtmlText, FormatsRunsAndParagraphs) {
   base.bold = base.italic = base.underline = false;
   base.align = TextFormatAlign::LEFT;
   StyledText t = HtmlText::parse(
-      "<p align='center'>A <b>bold</b> <FONT COLOR=\"#FF0000\" size=\"+4\" face=\"Nope\">red</FONT></p>"
+      "<p align='center'>A <b>bold</b> <FONT COLOR=\"#FF0000\" size=\"+4\" "
+      "face=\"Nope\">red</FONT></p>"
       "<p>next<br>line &amp; &lt;more&gt; &#65;&#x42;</p>",
       base);
   EXPECT_EQ(t.plain, "A bold red\nnext\nline & <more> AB");

@@ -164,8 +164,8 @@ TEST(DisplayTransform, HitTestPointAndObject) {
   ring->graphics().endFill();
   stage->addChild(ring);
   ring->setX(100);
-  EXPECT_TRUE(ring->hitTestPoint(105, 5, false));   // inside the bounding box
-  EXPECT_FALSE(ring->hitTestPoint(105, 5, true));   // but off the circle
+  EXPECT_TRUE(ring->hitTestPoint(105, 5, false));  // inside the bounding box
+  EXPECT_FALSE(ring->hitTestPoint(105, 5, true));  // but off the circle
   EXPECT_TRUE(ring->hitTestPoint(150, 50, true));
   ring->setVisible(false);
   EXPECT_TRUE(ring->hitTestPoint(150, 50, true));  // visibility does not matter here

@@ -1,5 +1,3 @@
-#include "runtime/io/Browser.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +9,7 @@
 #include <string>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/Browser.hpp"
 
 using runtime::Browser;
 using runtime::RecordingBrowserOpener;

@@ -1,5 +1,3 @@
-#include "runtime/io/FileDialog.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +7,7 @@
 #include <sstream>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/FileDialog.hpp"
 
 namespace fs = std::filesystem;
 using runtime::FileDialog;
@@ -70,8 +69,15 @@ TEST_F(FolderFileDialogTest, SavesIntoTheFolderAndOpensBack) {
 TEST_F(FolderFileDialogTest, NamesOutsideTheFolderAreRefused) {
   FolderFileDialog dialog(folder_);
   fs::create_directories(folder_);
-  const std::string names[] = {"",        ".",       "..",       "../escape.xml",    "/tmp/abs.xml",
-                               "a/b.xml", "a\\b.xml", "line\nbreak.xml", std::string("nul\0.xml", 8)};
+  const std::string names[] = {"",
+                               ".",
+                               "..",
+                               "../escape.xml",
+                               "/tmp/abs.xml",
+                               "a/b.xml",
+                               "a\\b.xml",
+                               "line\nbreak.xml",
+                               std::string("nul\0.xml", 8)};
   for (const std::string& name : names) {
     TraceCapture trace;
     EXPECT_FALSE(dialog.saveText("x", name)) << name;

@@ -1,5 +1,3 @@
-#include "runtime/io/JSON.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,15 +5,18 @@
 #include <vector>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/JSON.hpp"
 
 using runtime::JSON;
 using runtime::TraceCapture;
 using runtime::Value;
 
 TEST(JSON, ObjectsKeepDocumentOrderAndArraysBecomeLists) {
-  Value v = JSON::parse(R"({"zeta":1,"alpha":[1,2.5,{"c":null}],"t":true,"s":"x\u00e9\n","big":18446744073709551615,"neg":-7})");
+  Value v = JSON::parse(
+      R"({"zeta":1,"alpha":[1,2.5,{"c":null}],"t":true,"s":"x\u00e9\n","big":18446744073709551615,"neg":-7})");
   ASSERT_TRUE(v.isNode());
-  EXPECT_EQ(v.asNode()->names(), (std::vector<std::string>{"zeta", "alpha", "t", "s", "big", "neg"}));
+  EXPECT_EQ(v.asNode()->names(),
+            (std::vector<std::string>{"zeta", "alpha", "t", "s", "big", "neg"}));
   EXPECT_EQ(v["zeta"], Value(1.0));
   const Value& a = v["alpha"];
   ASSERT_TRUE(a.isNode());
@@ -35,8 +36,19 @@ TEST(JSON, ObjectsKeepDocumentOrderAndArraysBecomeLists) {
 
 TEST(JSON, MalformedGivesUndefinedAndATraceLine) {
   std::string deep(100000, '[');
-  const std::string cases[] = {"", "   ", "{", "[1,]", "{'a':1}", "nul", "1 2", "{\"a\" 1}",
-                               "\"\xff\"", "NaN", "[1]x", deep, std::string("[1,\0 2]", 7)};
+  const std::string cases[] = {"",
+                               "   ",
+                               "{",
+                               "[1,]",
+                               "{'a':1}",
+                               "nul",
+                               "1 2",
+                               "{\"a\" 1}",
+                               "\"\xff\"",
+                               "NaN",
+                               "[1]x",
+                               deep,
+                               std::string("[1,\0 2]", 7)};
   for (const auto& text : cases) {
     TraceCapture trace;
     EXPECT_TRUE(JSON::parse(text).isUndefined()) << text.substr(0, 20);
@@ -84,9 +96,12 @@ TEST(JSON, StringifyFollowsScriptingRules) {
       {Value::null(), "null"},
       {Value(), "null"},
       {Value::node(), "{}"},
-      {Value::list({1, "x", Value(), Value::function([](const runtime::Args&) { return Value(); })}),
+      {Value::list(
+           {1, "x", Value(), Value::function([](const runtime::Args&) { return Value(); })}),
        "[1,\"x\",null,null]"},
-      {Value::record({{"b", 1}, {"a", Value()}, {"f", Value::function([](const runtime::Args&) { return Value(); })},
+      {Value::record({{"b", 1},
+                      {"a", Value()},
+                      {"f", Value::function([](const runtime::Args&) { return Value(); })},
                       {"n", Value::null()}}),
        "{\"b\":1,\"n\":null}"},
   };
@@ -108,7 +123,9 @@ TEST(JSON, RoundTripKeepsShapeAndOrder) {
   auto back = JSON::stringify(v);
   ASSERT_TRUE(back);
   // The empty array comes back as {}: an empty node is an empty record.
-  EXPECT_EQ(*back, R"({"levels":[{"time":60,"label":"basic"},{"time":45.5,"x":[1,2,3]}],"z":{},"a":{},"u":"€"})");
+  EXPECT_EQ(
+      *back,
+      R"({"levels":[{"time":60,"label":"basic"},{"time":45.5,"x":[1,2,3]}],"z":{},"a":{},"u":"€"})");
   auto pretty = JSON::stringify(JSON::parse("{\"a\":[1]}"), 2);
   EXPECT_EQ(pretty.value_or(""), "{\n  \"a\": [\n    1\n  ]\n}");
 }
@@ -129,7 +146,11 @@ TEST(JSON, SelfContainingNodeIsRefused) {
 }
 
 TEST(JSON, TextThatIsNotUtf8IsStillWritten) {
-  auto text = JSON::stringify(Value(std::string("a\xff" "b")));
+  auto text =
+      JSON::stringify(Value(std::string("a\xff"
+                                        "b")));
   ASSERT_TRUE(text);
-  EXPECT_EQ(*text, "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(*text,
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }

@@ -1,5 +1,3 @@
-#include "runtime/io/SharedObject.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -18,6 +16,7 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/AtomicFile.hpp"
 #include "runtime/io/ClassAliases.hpp"
+#include "runtime/io/SharedObject.hpp"
 
 namespace fs = std::filesystem;
 using runtime::AtomicFile;
@@ -124,9 +123,9 @@ TEST_F(SharedObjectTest, ValuesSurviveAFlushAndAReopen) {
   ASSERT_TRUE(back);
   ASSERT_NE(back, so);
   Value b = back->data();
-  EXPECT_EQ(b.asNode()->names(),
-            (std::vector<std::string>{"coins", "half", "negZero", "nan", "inf", "big", "musicOn", "name",
-                                      "nothing", "none", "$class", "$$x", "list", "mixed"}));
+  EXPECT_EQ(b.asNode()->names(), (std::vector<std::string>{
+                                     "coins", "half", "negZero", "nan", "inf", "big", "musicOn",
+                                     "name", "nothing", "none", "$class", "$$x", "list", "mixed"}));
   EXPECT_EQ(b["coins"], Value(500));
   EXPECT_EQ(b["half"], Value(0.5));
   EXPECT_TRUE(std::signbit(b["negZero"].asNumber()));
@@ -193,8 +192,17 @@ TEST_F(SharedObjectTest, ObjectWithoutAliasIsStoredAsNullAndSaid) {
 }
 
 TEST_F(SharedObjectTest, BadNamesAreRefused) {
-  const std::string bad[] = {"",     "a b",  "../x", "a/b", ".", "..", "\xC3\xA9", "x.json",
-                             "a\nb", std::string(129, 'a'), std::string("a\0b", 3)};
+  const std::string bad[] = {"",
+                             "a b",
+                             "../x",
+                             "a/b",
+                             ".",
+                             "..",
+                             "\xC3\xA9",
+                             "x.json",
+                             "a\nb",
+                             std::string(129, 'a'),
+                             std::string("a\0b", 3)};
   for (const auto& name : bad) {
     TraceCapture trace;
     EXPECT_EQ(SharedObject::getLocal(name), nullptr) << name;
@@ -322,14 +330,16 @@ TEST_F(SharedObjectTest, TemporariesOfDeadWritersAreRemoved) {
   spit(dir_ + "/" + liveTemp, "{");
   spit(dir_ + "/other.json.tmp-" + std::to_string(dead) + "-0", "{");
   SharedObject::getLocal("t");
-  EXPECT_EQ(files(), (std::vector<std::string>{"other.json.tmp-" + std::to_string(dead) + "-0", liveTemp}));
+  EXPECT_EQ(files(),
+            (std::vector<std::string>{"other.json.tmp-" + std::to_string(dead) + "-0", liveTemp}));
 }
 
 // A writer killed at random moments never leaves a torn file: the store always reads back as the
 // last complete write or the one before it (when the kill came between rename and report).
 TEST_F(SharedObjectTest, KilledWriterNeverLeavesATornFile) {
   auto payload = [](double n) {
-    return std::string(24000 + static_cast<std::size_t>(n) % 5000, static_cast<char>('a' + static_cast<int>(n) % 26)) +
+    return std::string(24000 + static_cast<std::size_t>(n) % 5000,
+                       static_cast<char>('a' + static_cast<int>(n) % 26)) +
            std::to_string(n);
   };
   std::mt19937 rng(20261225);
@@ -382,7 +392,8 @@ TEST_F(SharedObjectTest, KilledWriterNeverLeavesATornFile) {
     ASSERT_TRUE(so);
     EXPECT_TRUE(trace.lines().empty()) << "round " << round << ": " << trace.lines()[0];
     double got = so->data()["n"].asNumber(0);
-    ASSERT_TRUE(got == base || got == base + 1) << "round " << round << ": " << got << " after " << base;
+    ASSERT_TRUE(got == base || got == base + 1)
+        << "round " << round << ": " << got << " after " << base;
     ASSERT_EQ(so->data()["payload"].asString(), payload(got)) << "round " << round;
     last = got;
     ++tornFree;

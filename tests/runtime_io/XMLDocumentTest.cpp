@@ -1,11 +1,10 @@
-#include "runtime/io/XMLDocument.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/XMLDocument.hpp"
 
 using runtime::TraceCapture;
 using runtime::XMLDocument;
@@ -38,7 +37,8 @@ std::vector<std::string> shape(const XMLNodePtr& e) {
 }  // namespace
 
 TEST(XMLDocument, ElementsAttributesAndTextInDocumentOrder) {
-  XMLNodePtr r = root("<data z='1' a=\"two\" m=''><b>x &amp; &lt;y&gt; &#65;</b><c/><b>2</b></data>");
+  XMLNodePtr r =
+      root("<data z='1' a=\"two\" m=''><b>x &amp; &lt;y&gt; &#65;</b><c/><b>2</b></data>");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->nodeType(), XMLNodeType::ELEMENT_NODE);
   EXPECT_EQ(r->nodeName(), "data");
@@ -109,7 +109,8 @@ TEST(XMLDocument, DoctypeNeverExpandsEntities) {
   const std::string external =
       "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\"><!ENTITY % p SYSTEM "
       "\"http://127.0.0.1:1/x.dtd\"> %p;]><x>&e;</x>";
-  const std::string publicId = "<!DOCTYPE x PUBLIC \"-//x//y\" \"http://127.0.0.1:1/x.dtd\"><x>&e;</x>";
+  const std::string publicId =
+      "<!DOCTYPE x PUBLIC \"-//x//y\" \"http://127.0.0.1:1/x.dtd\"><x>&e;</x>";
 
   XMLNodePtr r = root(laughs);
   ASSERT_TRUE(r);
@@ -124,9 +125,9 @@ TEST(XMLDocument, DoctypeNeverExpandsEntities) {
 
 TEST(XMLDocument, MalformedGivesNothingAndATraceLine) {
   const char* cases[] = {
-      "<a>",           "<a></b>",        "<a b='1' b='2'/>", "<a b=1/>",
-      "text only",     "<!-- only -->",  "<a><![CDATA[x</a>", "</a>",    "<a\x01/>",
-      "<a/><",         "<!DOCTYPE x [",
+      "<a>",       "<a></b>",       "<a b='1' b='2'/>",  "<a b=1/>",
+      "text only", "<!-- only -->", "<a><![CDATA[x</a>", "</a>",
+      "<a\x01/>",  "<a/><",         "<!DOCTYPE x [",
   };
   for (const char* text : cases) {
     TraceCapture trace;

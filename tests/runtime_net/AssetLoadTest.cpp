@@ -34,7 +34,9 @@ class AssetLoadTest : public ::testing::Test {
     Network::reset();
     fs::remove_all(root);
   }
-  static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+  static void write(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+  }
 
   fs::path root;
 };

@@ -38,7 +38,9 @@ class LoopbackServer {
   }
 
   int port() const { return port_; }
-  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
 
   // Handlers that must hang call hold(); release() (and stop()) lets them go, at most after 10 s.
   void hold() {

@@ -45,8 +45,8 @@ struct EventLog {
     }
   }
   bool ended() const {
-    return !events.empty() &&
-           (events.back() == "complete" || events.back() == "ioError" || events.back() == "securityError");
+    return !events.empty() && (events.back() == "complete" || events.back() == "ioError" ||
+                               events.back() == "securityError");
   }
   // The events without the progress reports.
   std::vector<std::string> milestones() const {

@@ -1,5 +1,3 @@
-#include "runtime/net/URLLoader.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/net/Network.hpp"
+#include "runtime/net/URLLoader.hpp"
 
 namespace runtime {
 namespace {
@@ -25,7 +24,9 @@ class URLLoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto& h = server.http;
-    h.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello world", "text/plain"); });
+    h.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("hello world", "text/plain");
+    });
     h.Get(R"(/status/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
       res.status = std::stoi(req.matches[1]);
       res.set_content("oops", "text/plain");
@@ -39,23 +40,25 @@ class URLLoaderTest : public ::testing::Test {
       res.set_content(std::string(5000, 'b'), "application/octet-stream");
     });
     h.Get("/bigchunked", [](const httplib::Request&, httplib::Response& res) {
-      res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
-        if (offset >= 5000) {
-          sink.done();
-          return true;
-        }
-        std::string part(500, 'c');
-        sink.write(part.data(), part.size());
-        return true;
-      });
+      res.set_chunked_content_provider("application/octet-stream",
+                                       [](std::size_t offset, httplib::DataSink& sink) {
+                                         if (offset >= 5000) {
+                                           sink.done();
+                                           return true;
+                                         }
+                                         std::string part(500, 'c');
+                                         sink.write(part.data(), part.size());
+                                         return true;
+                                       });
     });
     h.Get("/drop", [](const httplib::Request&, httplib::Response& res) {
       // Promises 1000 bytes, sends 100, then the connection goes away.
-      res.set_content_provider(1000, "text/plain", [](std::size_t, std::size_t, httplib::DataSink& sink) {
-        std::string part(100, 'd');
-        sink.write(part.data(), part.size());
-        return false;
-      });
+      res.set_content_provider(1000, "text/plain",
+                               [](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                 std::string part(100, 'd');
+                                 sink.write(part.data(), part.size());
+                                 return false;
+                               });
     });
     h.Post("/echo", [this](const httplib::Request& req, httplib::Response& res) {
       ++hits;
@@ -66,14 +69,19 @@ class URLLoaderTest : public ::testing::Test {
       std::string out;
       for (const auto& [k, v] : req.params) {
         if (!out.empty()) out += "&";
-        out += httplib::detail::encode_query_param(k) + "=" + httplib::detail::encode_query_param(v);
+        out +=
+            httplib::detail::encode_query_param(k) + "=" + httplib::detail::encode_query_param(v);
       }
       res.set_content(out, "text/plain");
     };
     h.Post("/form", form);
     h.Get("/form", form);
-    h.Get("/vars", [](const httplib::Request&, httplib::Response& res) { res.set_content("a=1&b=two%20words&c=x+y", "text/plain"); });
-    h.Get("/badvars", [](const httplib::Request&, httplib::Response& res) { res.set_content("a=%zz", "text/plain"); });
+    h.Get("/vars", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("a=1&b=two%20words&c=x+y", "text/plain");
+    });
+    h.Get("/badvars", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content("a=%zz", "text/plain");
+    });
     h.Get("/headers", [this](const httplib::Request& req, httplib::Response& res) {
       ++hits;
       res.set_content(req.get_header_value("X-Game"), "text/plain");
@@ -241,7 +249,8 @@ TEST_F(URLLoaderTest, VariablesRoundTripThroughTheServer) {
     EventLog log = run(loader, request);
     EXPECT_EQ(log.milestones().back(), "complete");
     EXPECT_EQ(loader.variables().size(), 3u);
-    for (const auto& [name, value] : sent.pairs()) EXPECT_EQ(loader.variables().get(name), value) << name;
+    for (const auto& [name, value] : sent.pairs())
+      EXPECT_EQ(loader.variables().get(name), value) << name;
   }
 }
 
@@ -282,9 +291,11 @@ TEST_F(URLLoaderTest, SendsValidHeadersAndRefusesInjectedOnes) {
 }
 
 TEST_F(URLLoaderTest, SecurityErrorsForTlsFailuresAndOtherSchemes) {
-  const std::string tlsToPlainServer = "https://127.0.0.1:" + std::to_string(server.port()) + "/hello";
-  for (const std::string& url : {tlsToPlainServer, std::string("ftp://127.0.0.1/x"), std::string("file:///etc/passwd"),
-                                 std::string("FILE:///etc/passwd")}) {
+  const std::string tlsToPlainServer =
+      "https://127.0.0.1:" + std::to_string(server.port()) + "/hello";
+  for (const std::string& url :
+       {tlsToPlainServer, std::string("ftp://127.0.0.1/x"), std::string("file:///etc/passwd"),
+        std::string("FILE:///etc/passwd")}) {
     SCOPED_TRACE(url);
     URLLoader loader;
     EventLog log = run(loader, URLRequest(url));
@@ -344,7 +355,8 @@ TEST_F(URLLoaderTest, ListenersMayDestroyCloseOrReloadTheirLoader) {
   });
   reloading.load(URLRequest(server.url("/hello")));
   EXPECT_TRUE(pollUntil([&] { return log.ended(); }));
-  EXPECT_EQ(log.milestones(), (Strings{"open", "httpStatus:200", "open", "httpStatus:200", "complete"}));
+  EXPECT_EQ(log.milestones(),
+            (Strings{"open", "httpStatus:200", "open", "httpStatus:200", "complete"}));
   EXPECT_EQ(reloading.text(), "a=1&b=two%20words&c=x+y");
 }
 

@@ -1,5 +1,3 @@
-#include "runtime/net/URLMonitor.hpp"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 #include "NetTestSupport.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/net/StatusEvent.hpp"
+#include "runtime/net/URLMonitor.hpp"
 
 namespace runtime {
 namespace {
@@ -43,8 +42,9 @@ TEST_F(URLMonitorTest, ProbesEveryPeriodOfTheProgramClockAndReportsChanges) {
   monitor.setPollInterval(1000);
   std::vector<bool> reports;
   std::vector<bool> callbacks;
-  monitor.addEventListener(StatusEvent::STATUS,
-                           [&](Event& e) { reports.push_back(static_cast<StatusEvent&>(e).available); });
+  monitor.addEventListener(StatusEvent::STATUS, [&](Event& e) {
+    reports.push_back(static_cast<StatusEvent&>(e).available);
+  });
   monitor.onStatus = [&](bool available) { callbacks.push_back(available); };
   monitor.start();
 

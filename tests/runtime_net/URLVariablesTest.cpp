@@ -1,5 +1,3 @@
-#include "runtime/net/URLVariables.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "runtime/net/Network.hpp"
 #include "runtime/net/URLRequest.hpp"
+#include "runtime/net/URLVariables.hpp"
 
 namespace runtime {
 namespace {

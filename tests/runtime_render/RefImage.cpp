@@ -29,9 +29,9 @@ testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
       return testing::AssertionSuccess() << "wrote new reference " << ref.string();
     }
     actual.encodePNG(actualPath.string());
-    return testing::AssertionFailure() << "reference " << ref.string()
-                                       << " is missing (actual image: " << actualPath.string()
-                                       << "; PLOX_UPDATE_REFS=1 writes it)";
+    return testing::AssertionFailure()
+           << "reference " << ref.string() << " is missing (actual image: " << actualPath.string()
+           << "; PLOX_UPDATE_REFS=1 writes it)";
   }
   auto expected = runtime::BitmapData::decodePNG(ref.string(), &error);
   if (!expected) return testing::AssertionFailure() << error;

@@ -11,8 +11,8 @@
 namespace reftest {
 
 struct Tolerance {
-  int perChannel = 2;         // largest allowed difference of a channel (0..255)
-  double badFraction = 0.0;   // share of pixels allowed beyond it (text may shift a little)
+  int perChannel = 2;        // largest allowed difference of a channel (0..255)
+  double badFraction = 0.0;  // share of pixels allowed beyond it (text may shift a little)
 };
 
 testing::AssertionResult matchesReference(const runtime::BitmapData& actual,

@@ -1,5 +1,3 @@
-#include "runtime/render/Renderer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/render/Renderer.hpp"
 
 using namespace runtime;
 

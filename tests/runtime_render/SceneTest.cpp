@@ -137,8 +137,8 @@ TEST(Scene, Filters) {
   grey->addChild(rect(190, 20, 20, 40, 0xDD2222));
   grey->addChild(rect(210, 20, 20, 40, 0x22DD22));
   const double rw = 0.212671, gw = 0.71516, bw = 0.072169;
-  grey->setFilters({ColorMatrixFilter{{rw, gw, bw, 0, 0, rw, gw, bw, 0, 0, rw, gw, bw, 0, 0, 0, 0,
-                                       0, 1, 0}}});
+  grey->setFilters(
+      {ColorMatrixFilter{{rw, gw, bw, 0, 0, rw, gw, bw, 0, 0, rw, gw, bw, 0, 0, 0, 0, 0, 1, 0}}});
   stage.addChild(grey);
   EXPECT_TRUE(reftest::matchesReference(*render(stage), "filters"));
 }
@@ -230,9 +230,11 @@ TEST(RefImage, ReportsAndWritesDifferences) {
   Stage stage(160, 120);
   stage.setColor(0xE0E8F0);
   auto img = render(stage);
-  if (!std::filesystem::exists(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_render/ref/shapes.png"))
+  if (!std::filesystem::exists(std::string(PLOX_SOURCE_DIR) +
+                               "/tests/runtime_render/ref/shapes.png"))
     GTEST_SKIP() << "no shapes reference yet";
-  const std::string diffPath = std::string(PLOX_BINARY_DIR) + "/test_runtime_render/mismatch.diff.png";
+  const std::string diffPath =
+      std::string(PLOX_BINARY_DIR) + "/test_runtime_render/mismatch.diff.png";
   std::filesystem::remove(diffPath);
   testing::AssertionResult r = reftest::matchesReference(*img, "shapes", {}, "mismatch");
   ASSERT_FALSE(r);  // the plain background is not the shapes scene

@@ -1,7 +1,7 @@
-#include "runtime/services/Capabilities.hpp"
-
 #include <gtest/gtest.h>
 #include <sys/utsname.h>
+
+#include "runtime/services/Capabilities.hpp"
 
 using runtime::Capabilities;
 
@@ -10,11 +10,12 @@ TEST(Capabilities, MachineNamesMapToArchitectures) {
     const char* machine;
     const char* arch;
   } cases[] = {
-      {"aarch64", "ARM"},  {"armv7l", "ARM"}, {"arm64", "ARM"},         {"x86_64", "x86"},
-      {"i686", "x86"},     {"i386", "x86"},   {"ppc64le", "PowerPC"},   {"sparc64", "SPARC"},
-      {"riscv64", "riscv64"}, {"", ""},       {"i86", "i86"},
+      {"aarch64", "ARM"},     {"armv7l", "ARM"}, {"arm64", "ARM"},       {"x86_64", "x86"},
+      {"i686", "x86"},        {"i386", "x86"},   {"ppc64le", "PowerPC"}, {"sparc64", "SPARC"},
+      {"riscv64", "riscv64"}, {"", ""},          {"i86", "i86"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Capabilities::architectureOfMachine(c.machine), c.arch) << c.machine;
+  for (const auto& c : cases)
+    EXPECT_EQ(Capabilities::architectureOfMachine(c.machine), c.arch) << c.machine;
 }
 
 TEST(Capabilities, SystemValueUnlessOverridden) {

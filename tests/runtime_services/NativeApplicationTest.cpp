@@ -1,9 +1,9 @@
-#include "runtime/services/NativeApplication.hpp"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "runtime/services/NativeApplication.hpp"
 
 using runtime::Event;
 using runtime::KeyboardEvent;
@@ -75,7 +75,8 @@ TEST_F(NativeApplicationTest, IdleModeTellsTheHookOnChange) {
   app.setSystemIdleMode(SystemIdleMode::KEEP_AWAKE);
   app.setSystemIdleMode(SystemIdleMode::KEEP_AWAKE);
   app.setSystemIdleMode(SystemIdleMode::NORMAL);
-  EXPECT_EQ(modes, (std::vector<SystemIdleMode>{SystemIdleMode::KEEP_AWAKE, SystemIdleMode::NORMAL}));
+  EXPECT_EQ(modes,
+            (std::vector<SystemIdleMode>{SystemIdleMode::KEEP_AWAKE, SystemIdleMode::NORMAL}));
 }
 
 TEST_F(NativeApplicationTest, ResetForgetsEverything) {

@@ -1,5 +1,3 @@
-#include "runtime/services/OfferWall.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/services/LaunchParameters.hpp"
+#include "runtime/services/OfferWall.hpp"
 #include "runtime/services/OfferWallSettings.hpp"
 
 using runtime::Event;
@@ -39,7 +38,8 @@ TEST(OfferWall, ScriptedWallRecordsCallsAndDispatchesReports) {
   auto previous = OfferWall::setInstance(wall);
   EXPECT_EQ(OfferWall::instance(), wall);
   std::vector<std::string> seen;
-  for (const char* type : {OfferWallEvent::BALANCE, OfferWallEvent::POINTS_EARNED, OfferWallEvent::BALANCE_FAILED}) {
+  for (const char* type :
+       {OfferWallEvent::BALANCE, OfferWallEvent::POINTS_EARNED, OfferWallEvent::BALANCE_FAILED}) {
     wall->addEventListener(type, [&](Event& e) {
       seen.push_back(e.type() + ":" + static_cast<OfferWallEvent&>(e).value);
     });

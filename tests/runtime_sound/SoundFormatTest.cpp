@@ -1,5 +1,3 @@
-#include "runtime/sound/SoundFormat.hpp"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "WavWriter.hpp"
+#include "runtime/sound/SoundFormat.hpp"
 
 namespace runtime {
 namespace {
@@ -52,12 +51,15 @@ TEST(SoundFormatTest, RefusesBrokenOrForeignData) {
   auto zeroRate = wav;
   zeroRate[24] = zeroRate[25] = zeroRate[26] = zeroRate[27] = 0;
   bad.push_back(zeroRate);
-  for (std::size_t i = 0; i < bad.size(); ++i) EXPECT_FALSE(SoundFormat::probe(bad[i]).has_value()) << i;
+  for (std::size_t i = 0; i < bad.size(); ++i)
+    EXPECT_FALSE(SoundFormat::probe(bad[i]).has_value()) << i;
 }
 
 TEST(SoundFormatTest, ReadsTheLengthOfAnOggVorbisFile) {
-  std::ifstream in(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_sound/fixtures/tone-1500ms.ogg", std::ios::binary);
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_sound/fixtures/tone-1500ms.ogg",
+                   std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   ASSERT_FALSE(bytes.empty());
   auto info = SoundFormat::probe(bytes);
   ASSERT_TRUE(info.has_value());
@@ -80,7 +82,8 @@ TEST(SoundFormatTest, CountsMp3Frames) {
   frame[1] = 0xFB;
   frame[2] = 0x90;
   frame[3] = 0x00;
-  std::vector<std::uint8_t> mp3 = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 5, 1, 2, 3, 4, 5};  // 5-byte tag
+  std::vector<std::uint8_t> mp3 = {'I', 'D', '3', 4, 0, 0, 0, 0,
+                                   0,   5,   1,   2, 3, 4, 5};  // 5-byte tag
   for (int i = 0; i < 10; ++i) mp3.insert(mp3.end(), frame.begin(), frame.end());
   auto info = SoundFormat::probe(mp3);
   ASSERT_TRUE(info.has_value());
@@ -92,8 +95,10 @@ TEST(SoundFormatTest, CountsMp3Frames) {
 TEST(SoundFormatTest, CutAndDamagedDataNeverReadsPastTheEnd) {
   // Under AddressSanitizer a read past the buffer fails the test; a length, when given, must be
   // sane.
-  std::ifstream in(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_sound/fixtures/tone-1500ms.ogg", std::ios::binary);
-  std::vector<std::uint8_t> ogg((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(std::string(PLOX_SOURCE_DIR) + "/tests/runtime_sound/fixtures/tone-1500ms.ogg",
+                   std::ios::binary);
+  std::vector<std::uint8_t> ogg((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
   std::vector<std::uint8_t> mp3 = {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0};
   for (int i = 0; i < 3; ++i) {
     std::vector<std::uint8_t> frame(24, 0);  // MPEG-2 layer III, 8 kbit/s, 24 kHz: 24-byte frames
@@ -102,7 +107,8 @@ TEST(SoundFormatTest, CutAndDamagedDataNeverReadsPastTheEnd) {
     frame[2] = 0x14;
     mp3.insert(mp3.end(), frame.begin(), frame.end());
   }
-  const std::vector<std::vector<std::uint8_t>> inputs = {makeWav({8000, 2, 16, 100, true, true}), ogg, mp3};
+  const std::vector<std::vector<std::uint8_t>> inputs = {makeWav({8000, 2, 16, 100, true, true}),
+                                                         ogg, mp3};
   for (const auto& whole : inputs) {
     for (std::size_t n = 0; n <= whole.size(); ++n) {
       std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<long>(n));

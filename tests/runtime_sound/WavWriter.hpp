@@ -11,8 +11,8 @@ struct WavSpec {
   int channels = 1;
   int bits = 16;
   int frames = 8000;
-  bool listChunkFirst = false;  // an odd-sized LIST chunk before "fmt "
-  bool extensible = false;      // WAVE_FORMAT_EXTENSIBLE header
+  bool listChunkFirst = false;         // an odd-sized LIST chunk before "fmt "
+  bool extensible = false;             // WAVE_FORMAT_EXTENSIBLE header
   std::int64_t claimedDataBytes = -1;  // a "data" size other than the real one
 };
 
@@ -24,7 +24,9 @@ inline void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v & 0xFFFF);
   put16(out, v >> 16);
 }
-inline void putTag(std::vector<std::uint8_t>& out, const char* tag) { out.insert(out.end(), tag, tag + 4); }
+inline void putTag(std::vector<std::uint8_t>& out, const char* tag) {
+  out.insert(out.end(), tag, tag + 4);
+}
 
 inline std::vector<std::uint8_t> makeWav(const WavSpec& s) {
   std::vector<std::uint8_t> out;
@@ -50,7 +52,8 @@ inline std::vector<std::uint8_t> makeWav(const WavSpec& s) {
     put16(out, static_cast<std::uint32_t>(s.bits));
     put32(out, s.channels == 1 ? 4 : 3);
     // KSDATAFORMAT_SUBTYPE_PCM
-    const std::uint8_t guid[16] = {1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    const std::uint8_t guid[16] = {1,    0, 0, 0,    0, 0,    0x10, 0,
+                                   0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
     out.insert(out.end(), guid, guid + 16);
   }
   const std::uint32_t dataBytes = block * static_cast<std::uint32_t>(s.frames);

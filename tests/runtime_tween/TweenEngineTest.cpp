@@ -1,6 +1,4 @@
 // The tween engine, stepped with a manual clock.
-#include "runtime/tween/TweenEngine.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "runtime/display/DisplayObject.hpp"
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/Timeline.hpp"
+#include "runtime/tween/TweenEngine.hpp"
 #include "runtime/tween/TweenHolder.hpp"
 
 using namespace runtime;
@@ -283,7 +282,8 @@ TEST_F(TweenTest, DisplayObjectPropertiesAndVisibility) {
   auto o = std::make_shared<DisplayObject>();
   o->setVisible(false);
   o->setAlpha(0.5);
-  TweenVars v = vars({{"x", 100}, {"y", -20}, {"alpha", -0.1}, {"scaleX", 2}, {"rotation", 90}, {"bogus", 1}});
+  TweenVars v = vars(
+      {{"x", 100}, {"y", -20}, {"alpha", -0.1}, {"scaleX", 2}, {"rotation", 90}, {"bogus", 1}});
   v.visible = false;
   TweenEngine::to(o, 1, v);
   step(500);

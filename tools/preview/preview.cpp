@@ -3,8 +3,8 @@
 #include <cairo.h>
 
 #include <charconv>
-#include <filesystem>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -31,7 +31,8 @@ int fail(const std::string& msg) {
 std::optional<double> number(const std::string& s) {
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v > 0) || v > 64) return std::nullopt;
+  if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || !(v > 0) || v > 64)
+    return std::nullopt;
   return v;
 }
 
@@ -89,13 +90,14 @@ int run(int argc, char** argv) {
   }
   if (list) {
     for (const auto& [name, s] : lib->pack().symbols) {
-      std::cout << name << (s.className.empty() ? "" : " (class " + s.className + ")") << ": " << s.frameCount
-                << (s.frameCount == 1 ? " frame" : " frames");
+      std::cout << name << (s.className.empty() ? "" : " (class " + s.className + ")") << ": "
+                << s.frameCount << (s.frameCount == 1 ? " frame" : " frames");
       for (const auto& f : s.frames)
         if (!f.label.empty()) std::cout << ", " << f.number << " \"" << f.label << "\"";
       std::cout << "\n";
     }
-    for (const auto& [name, s] : lib->pack().sounds) std::cout << name << ": sound " << s.src << "\n";
+    for (const auto& [name, s] : lib->pack().sounds)
+      std::cout << name << ": sound " << s.src << "\n";
     return 0;
   }
   if (out.empty() || (symbol.empty() == !root)) {
@@ -124,14 +126,16 @@ int run(int argc, char** argv) {
       return fail("frame " + frame + " is outside 1.." + std::to_string(first->totalFrames()));
     frames.push_back(f);
   } else {
-    if (!first->gotoAndStop(frame)) return fail("no label \"" + frame + "\" in " + (root ? "the root" : symbol));
+    if (!first->gotoAndStop(frame))
+      return fail("no label \"" + frame + "\" in " + (root ? "the root" : symbol));
     frames.push_back(first->currentFrame());
   }
   std::optional<std::uint32_t> bg;
   if (background != "none") {
     std::uint32_t c = 0;
     auto r = std::from_chars(background.data() + 1, background.data() + background.size(), c, 16);
-    if (background.size() != 7 || background[0] != '#' || r.ptr != background.data() + background.size())
+    if (background.size() != 7 || background[0] != '#' ||
+        r.ptr != background.data() + background.size())
       return fail("usage: --background needs #rrggbb or none");
     bg = c;
   }
@@ -148,11 +152,14 @@ int run(int argc, char** argv) {
     height = std::max(height, b.height);
   }
   int w = int(std::ceil(width * scale)), h = int(std::ceil(height * scale));
-  if (w > 16384 || h > 16384) return fail("the picture would be larger than 16384 pixels; lower --scale");
-  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
+  if (w > 16384 || h > 16384)
+    return fail("the picture would be larger than 16384 pixels; lower --scale");
+  cairo_surface_t* surf =
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, std::max(1, w), std::max(1, h));
   cairo_t* cr = cairo_create(surf);
   if (bg) {
-    cairo_set_source_rgb(cr, ((*bg >> 16) & 255) / 255.0, ((*bg >> 8) & 255) / 255.0, (*bg & 255) / 255.0);
+    cairo_set_source_rgb(cr, ((*bg >> 16) & 255) / 255.0, ((*bg >> 8) & 255) / 255.0,
+                         (*bg & 255) / 255.0);
     cairo_paint(cr);
   }
   runtime::Renderer renderer(false);
@@ -165,9 +172,10 @@ int run(int argc, char** argv) {
   cairo_destroy(cr);
   cairo_status_t st = cairo_surface_write_to_png(surf, out.c_str());
   cairo_surface_destroy(surf);
-  if (st != CAIRO_STATUS_SUCCESS) return fail("cannot write \"" + out + "\": " + cairo_status_to_string(st));
-  std::cout << out << ": " << w << "x" << h << ", " << frames.size() << (frames.size() == 1 ? " frame" : " frames")
-            << "\n";
+  if (st != CAIRO_STATUS_SUCCESS)
+    return fail("cannot write \"" + out + "\": " + cairo_status_to_string(st));
+  std::cout << out << ": " << w << "x" << h << ", " << frames.size()
+            << (frames.size() == 1 ? " frame" : " frames") << "\n";
   return 0;
 }
 

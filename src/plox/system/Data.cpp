@@ -24,9 +24,9 @@ std::unordered_map<std::string, Data::Ptr>& registry() {
 // Mask keys: splitmix64 over a seed taken from the clock and an address, so masks differ from
 // run to run.
 std::uint64_t nextMask() {
-  static std::uint64_t state = static_cast<std::uint64_t>(
-                                   std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                               reinterpret_cast<std::uintptr_t>(&state);
+  static std::uint64_t state =
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      reinterpret_cast<std::uintptr_t>(&state);
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
   z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
@@ -96,7 +96,9 @@ double Data::value() const {
 
 void Data::value(double v) { write(v, false); }
 
-double Data::percent() const { return hasValue_ ? std::bit_cast<double>(maskedPercent_ ^ mask_) : 0; }
+double Data::percent() const {
+  return hasValue_ ? std::bit_cast<double>(maskedPercent_ ^ mask_) : 0;
+}
 
 void Data::keep(double v, double percent) {
   mask_ = nextMask();
@@ -260,7 +262,8 @@ void Data::init() {
   c.store = runtime::SharedObject::getLocal(COOKIE_ID);
   c.memory = runtime::Value();
   if (!c.store) {
-    runtime::trace("[Data::init] the cookie \"" + COOKIE_ID + "\" cannot be stored; settings last for this run only");
+    runtime::trace("[Data::init] the cookie \"" + COOKIE_ID +
+                   "\" cannot be stored; settings last for this run only");
     c.memory = runtime::Value::node();
   }
 }

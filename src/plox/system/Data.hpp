@@ -31,9 +31,11 @@ class Data : public std::enable_shared_from_this<Data> {
   // They take the name first and so overload the instance operations of the same name.
 
   // A new named value; registered only when the name is free (otherwise returned unregistered).
-  static Ptr add(const std::string& name, double max = 0, Reach onMax = nullptr, Reach onMin = nullptr);
+  static Ptr add(const std::string& name, double max = 0, Reach onMax = nullptr,
+                 Reach onMin = nullptr);
   static Ptr getInstance(const std::string& name);
-  static Ptr setup(const std::string& name, double max = 0, Reach onMax = nullptr, Reach onMin = nullptr);
+  static Ptr setup(const std::string& name, double max = 0, Reach onMax = nullptr,
+                   Reach onMin = nullptr);
   // nullptr (and no change) without a function.
   static Ptr addReach(const std::string& name, double value, Reach fn);
   static Ptr addListener(const std::string& name, Listener fn);

@@ -36,7 +36,8 @@ class Motor {
   // Sets the tick source up (again, when called again): MODE_FRAME ticks on every display frame,
   // any other mode on a periodic timer of 1000 / updateFPS ms. The stage frame rate becomes
   // renderFPS; the second count starts now.
-  static void init(std::int32_t updateFPS = 60, std::int32_t renderFPS = 60, std::int32_t mode = MODE_TIMER);
+  static void init(std::int32_t updateFPS = 60, std::int32_t renderFPS = 60,
+                   std::int32_t mode = MODE_TIMER);
   // Registering the same entry twice is once; each first takes the entry out of all registries.
   static void add(const Step& fn);
   static void addRender(const Step& fn);
@@ -69,8 +70,8 @@ class Motor {
   Motor& operator=(const Motor&) = delete;
 
   // Fractional repeat and interval are cut toward zero.
-  void start(Step onUpdate = nullptr, double repeat = -1, double interval = 0, Finish onFinish = nullptr,
-             runtime::Value onFinishParams = runtime::Value());
+  void start(Step onUpdate = nullptr, double repeat = -1, double interval = 0,
+             Finish onFinish = nullptr, runtime::Value onFinishParams = runtime::Value());
   // onFinish runs once, `ticks` updates from now (0 and 1 both mean the next update).
   void delay(Finish onFinish, double ticks = 100, runtime::Value params = runtime::Value());
   // For finish functions that take no argument.

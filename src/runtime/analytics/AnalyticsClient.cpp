@@ -20,7 +20,9 @@ std::int64_t epochMs() {
 }
 
 // Game texts are not checked for valid UTF-8; replace what is not rather than fail.
-std::string dumpLine(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
+std::string dumpLine(const nlohmann::json& j) {
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 }  // namespace
 
 AnalyticsClient::AnalyticsClient(AnalyticsSettings settings) : settings_(std::move(settings)) {
@@ -38,7 +40,8 @@ AnalyticsClient::AnalyticsClient(AnalyticsSettings settings) : settings_(std::mo
   }
   loader_ = std::make_unique<URLLoader>();
   loader_->addEventListener(Event::COMPLETE, [this](Event&) { sent(true, loader_->status()); });
-  loader_->addEventListener(ErrorEvent::IO_ERROR, [this](Event&) { sent(false, loader_->status()); });
+  loader_->addEventListener(ErrorEvent::IO_ERROR,
+                            [this](Event&) { sent(false, loader_->status()); });
   loader_->addEventListener(ErrorEvent::SECURITY_ERROR, [this](Event&) { sent(false, 0); });
   hook_ = Network::addPollHook([this] { tick(); });
 }
@@ -127,7 +130,8 @@ void AnalyticsClient::send() {
   request.method = URLRequestMethod::POST;
   request.contentType = "application/json";
   request.data = dumpLine(batch);
-  if (!settings_.token.empty()) request.requestHeaders.push_back({"Authorization", "Bearer " + settings_.token});
+  if (!settings_.token.empty())
+    request.requestHeaders.push_back({"Authorization", "Bearer " + settings_.token});
   inFlight_ = n;
   loader_->load(request);
 }
@@ -140,7 +144,9 @@ void AnalyticsClient::sent(bool ok, int status) {
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(n));
     retryDelayMs_ = kFirstRetryMs;
     retryAtMs_ = 0;
-    if (refused) trace("[Analytics] " + std::to_string(n) + " events refused (HTTP status " + std::to_string(status) + ")");
+    if (refused)
+      trace("[Analytics] " + std::to_string(n) + " events refused (HTTP status " +
+            std::to_string(status) + ")");
     return;
   }
   retryAtMs_ = programClock().nowMs() + retryDelayMs_;

@@ -31,14 +31,18 @@ std::string artKey(const AssetChild& c) {
 
 void drawShape(Graphics& g, const std::vector<AssetShapeItem>& items) {
   for (const auto& it : items) {
-    if (it.stroke) g.lineStyle(it.strokeWidth, *it.stroke, it.strokeAlpha);
-    else g.lineStyleNone();
+    if (it.stroke)
+      g.lineStyle(it.strokeWidth, *it.stroke, it.strokeAlpha);
+    else
+      g.lineStyleNone();
     bool filled = it.fill.has_value() && it.kind != AssetShapeItem::Kind::Line;
     if (filled) g.beginFill(*it.fill, it.fillAlpha);
     switch (it.kind) {
       case AssetShapeItem::Kind::Rect:
-        if (it.radius > 0) g.drawRoundRect(it.x, it.y, it.width, it.height, it.radius * 2);
-        else g.drawRect(it.x, it.y, it.width, it.height);
+        if (it.radius > 0)
+          g.drawRoundRect(it.x, it.y, it.width, it.height, it.radius * 2);
+        else
+          g.drawRect(it.x, it.y, it.width, it.height);
         break;
       case AssetShapeItem::Kind::Circle:
         g.drawCircle(it.x, it.y, it.radius);
@@ -71,29 +75,36 @@ std::shared_ptr<TextField> makeText(const AssetText& t) {
   f->setSelectable(t.selectable);
   f->setWidth(t.width);
   f->setHeight(t.height);
-  if (t.html) f->setHtmlText(t.text);
-  else f->setText(t.text);
+  if (t.html)
+    f->setHtmlText(t.text);
+  else
+    f->setText(t.text);
   return f;
 }
 
 }  // namespace
 
-AssetLibrary::AssetLibrary(std::shared_ptr<const AssetSource> source, AssetPack pack, const ClassRegistry* classes)
+AssetLibrary::AssetLibrary(std::shared_ptr<const AssetSource> source, AssetPack pack,
+                           const ClassRegistry* classes)
     : source_(std::move(source)), pack_(std::move(pack)), classes_(classes) {}
 
 std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSource> source,
                                                  const ClassRegistry* classes, bool withRoot) {
-  AssetPack pack = AssetPackReader::read(*source, AssetPackReader::LIBRARY, withRoot ? AssetPackReader::ROOT : "");
+  AssetPack pack = AssetPackReader::read(*source, AssetPackReader::LIBRARY,
+                                         withRoot ? AssetPackReader::ROOT : "");
   auto lib = std::make_shared<AssetLibrary>(std::move(source), std::move(pack), classes);
   for (const auto& [name, s] : lib->pack_.symbols) lib->loadFiles(s);
   // A sound that would not play is a fault of the pack, reported now rather than heard as silence.
   for (const auto& [name, snd] : lib->pack_.sounds) {
     auto bytes = lib->source_->read(snd.src);
-    if (!bytes) throw AssetError(snd.pos.file, snd.pos.line, "cannot read file \"" + lib->source_->displayName(snd.src) + "\"");
+    if (!bytes)
+      throw AssetError(snd.pos.file, snd.pos.line,
+                       "cannot read file \"" + lib->source_->displayName(snd.src) + "\"");
     auto data = reinterpret_cast<const std::uint8_t*>(bytes->data());
     if (!SoundFormat::probe(std::span<const std::uint8_t>(data, bytes->size())))
-      throw AssetError(snd.pos.file, snd.pos.line,
-                       "\"" + lib->source_->displayName(snd.src) + "\" is not a WAV, OGG or MP3 sound");
+      throw AssetError(
+          snd.pos.file, snd.pos.line,
+          "\"" + lib->source_->displayName(snd.src) + "\" is not a WAV, OGG or MP3 sound");
   }
   if (lib->pack_.root) lib->loadFiles(lib->pack_.root->symbol);
   // Timelines capture the library weakly, so they are built once it is shared.
@@ -103,7 +114,8 @@ std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSour
 }
 
 std::shared_ptr<AssetLibrary> AssetLibrary::openFolder(const std::filesystem::path& dir,
-                                                       const ClassRegistry* classes, bool withRoot) {
+                                                       const ClassRegistry* classes,
+                                                       bool withRoot) {
   return open(std::make_shared<AssetFolder>(dir), classes, withRoot);
 }
 
@@ -116,25 +128,31 @@ void AssetLibrary::loadFiles(const AssetSymbol& symbol) {
         std::string svg = c.inlineSvg;
         if (!c.src.empty()) {
           auto bytes = source_->read(c.src);
-          if (!bytes) throw AssetError(c.pos.file, c.pos.line, "cannot read file \"" + source_->displayName(c.src) + "\"");
+          if (!bytes)
+            throw AssetError(c.pos.file, c.pos.line,
+                             "cannot read file \"" + source_->displayName(c.src) + "\"");
           svg = std::move(*bytes);
         }
         try {
           art_[key] = std::make_shared<SvgArt>(svg, c.artWidth, c.artHeight);
         } catch (const std::exception& e) {
-          std::string what = c.src.empty() ? "inline <svg>" : "\"" + source_->displayName(c.src) + "\"";
+          std::string what =
+              c.src.empty() ? "inline <svg>" : "\"" + source_->displayName(c.src) + "\"";
           throw AssetError(c.pos.file, c.pos.line, what + ": " + e.what());
         }
       } else if (c.kind == AssetChild::Kind::Bitmap) {
         if (bitmaps_.count(c.src)) continue;
         auto bytes = source_->read(c.src);
-        if (!bytes) throw AssetError(c.pos.file, c.pos.line, "cannot read file \"" + source_->displayName(c.src) + "\"");
+        if (!bytes)
+          throw AssetError(c.pos.file, c.pos.line,
+                           "cannot read file \"" + source_->displayName(c.src) + "\"");
         std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
         std::string error;
         auto bmp = BitmapData::decodePNGFromBytes(data, &error);
         if (!bmp)
           throw AssetError(c.pos.file, c.pos.line,
-                           "\"" + source_->displayName(c.src) + "\" is not a readable PNG" + (error.empty() ? "" : ": " + error));
+                           "\"" + source_->displayName(c.src) + "\" is not a readable PNG" +
+                               (error.empty() ? "" : ": " + error));
         bitmaps_[c.src] = std::move(bmp);
       }
     }
@@ -220,10 +238,18 @@ TimelinePtr AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
         for (const auto& a : f.actions) {
           FrameAction fa;
           switch (a.kind) {
-            case AssetAction::Kind::Stop: fa.kind = FrameAction::STOP; break;
-            case AssetAction::Kind::Play: fa.kind = FrameAction::PLAY; break;
-            case AssetAction::Kind::GotoAndStop: fa.kind = FrameAction::GOTO_AND_STOP; break;
-            case AssetAction::Kind::GotoAndPlay: fa.kind = FrameAction::GOTO_AND_PLAY; break;
+            case AssetAction::Kind::Stop:
+              fa.kind = FrameAction::STOP;
+              break;
+            case AssetAction::Kind::Play:
+              fa.kind = FrameAction::PLAY;
+              break;
+            case AssetAction::Kind::GotoAndStop:
+              fa.kind = FrameAction::GOTO_AND_STOP;
+              break;
+            case AssetAction::Kind::GotoAndPlay:
+              fa.kind = FrameAction::GOTO_AND_PLAY;
+              break;
           }
           fa.frame = a.frame;
           fa.label = a.label;
@@ -240,13 +266,16 @@ TimelinePtr AssetLibrary::timeline(const std::string& name) const {
   return it == timelines_.end() ? nullptr : it->second;
 }
 
-MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol, TimelinePtr timeline, bool isRoot) const {
+MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol, TimelinePtr timeline,
+                                    bool isRoot) const {
   MovieClipPtr clip;
   ClassRegistry::Constructor make;
   if (!symbol.className.empty()) {
     auto own = symbolClasses_.find(symbol.className);
-    if (own != symbolClasses_.end()) make = own->second;
-    else if (classes_) make = classes_->getClass(symbol.className);  // never a symbol's own entry
+    if (own != symbolClasses_.end())
+      make = own->second;
+    else if (classes_)
+      make = classes_->getClass(symbol.className);  // never a symbol's own entry
   }
   if (make) {
     ObjectPtr obj = make(Value());

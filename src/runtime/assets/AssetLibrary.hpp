@@ -27,9 +27,9 @@ class AssetLibrary : public Object {
   static std::shared_ptr<AssetLibrary> open(std::shared_ptr<const AssetSource> source,
                                             const ClassRegistry* classes = &ClassRegistry::global(),
                                             bool withRoot = true);
-  static std::shared_ptr<AssetLibrary> openFolder(const std::filesystem::path& dir,
-                                                  const ClassRegistry* classes = &ClassRegistry::global(),
-                                                  bool withRoot = true);
+  static std::shared_ptr<AssetLibrary> openFolder(
+      const std::filesystem::path& dir, const ClassRegistry* classes = &ClassRegistry::global(),
+      bool withRoot = true);
 
   const AssetPack& pack() const { return pack_; }
   const AssetSource& source() const { return *source_; }
@@ -64,7 +64,8 @@ class AssetLibrary : public Object {
   std::shared_ptr<const ArtSource> art(const AssetChild& child) const;
   std::shared_ptr<BitmapData> bitmap(const std::string& src) const;
 
-  AssetLibrary(std::shared_ptr<const AssetSource> source, AssetPack pack, const ClassRegistry* classes);
+  AssetLibrary(std::shared_ptr<const AssetSource> source, AssetPack pack,
+               const ClassRegistry* classes);
 
  private:
   void loadFiles(const AssetSymbol& symbol);

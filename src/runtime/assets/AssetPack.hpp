@@ -58,20 +58,20 @@ struct AssetChild {
   AssetTransform transform;
   AssetPos pos;
 
-  std::string symbol;          // Place
-  std::string src;             // Art (file) and Bitmap
-  std::string inlineSvg;       // Art written inline
+  std::string symbol;     // Place
+  std::string src;        // Art (file) and Bitmap
+  std::string inlineSvg;  // Art written inline
   std::optional<double> artWidth, artHeight;
-  bool smoothing = true;       // Bitmap
-  AssetText text;              // Text
+  bool smoothing = true;              // Bitmap
+  AssetText text;                     // Text
   std::vector<AssetShapeItem> shape;  // Shape
 };
 
 struct AssetAction {
   enum class Kind { Stop, Play, GotoAndStop, GotoAndPlay };
   Kind kind = Kind::Stop;
-  int frame = 0;       // target frame number, when given as a number
-  std::string label;   // target label, when given as a label
+  int frame = 0;      // target frame number, when given as a number
+  std::string label;  // target label, when given as a label
   AssetPos pos;
 };
 
@@ -89,7 +89,7 @@ struct AssetSymbol {
   std::string name;       // library (linkage) name
   std::string className;  // optional class built on each instance
   std::vector<AssetFrame> frames;
-  int frameCount = 0;     // frames in all, spans included
+  int frameCount = 0;  // frames in all, spans included
   AssetPos pos;
 
   // The keyframe shown at frame number n (1-based), or nullptr when out of range.

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <initializer_list>
 #include <memory>
+#include <pugixml.hpp>
 #include <set>
 #include <sstream>
 #include <string_view>
-
-#include <pugixml.hpp>
 
 #include "runtime/assets/AssetError.hpp"
 
@@ -27,16 +26,19 @@ struct Doc {
 
   int lineOf(std::ptrdiff_t offset) const {
     if (offset < 0) return 0;
-    auto it = std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<std::size_t>(offset));
+    auto it =
+        std::upper_bound(lineStarts.begin(), lineStarts.end(), static_cast<std::size_t>(offset));
     return static_cast<int>(it - lineStarts.begin());
   }
   int lineOf(const pugi::xml_node& n) const { return lineOf(n.offset_debug()); }
 };
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\n' || s.front() == '\r'))
     s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
+  while (!s.empty() &&
+         (s.back() == ' ' || s.back() == '\t' || s.back() == '\n' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
 }
@@ -82,7 +84,8 @@ class Reader {
     unsigned opts = pugi::parse_default | pugi::parse_ws_pcdata;
     auto res = d->xml.load_buffer(d->text.data(), d->text.size(), opts, pugi::encoding_utf8);
     if (!res) {
-      throw AssetError(d->display, d->lineOf(res.offset), std::string("XML error: ") + res.description());
+      throw AssetError(d->display, d->lineOf(res.offset),
+                       std::string("XML error: ") + res.description());
     }
     pack_.documents.push_back(path);
     return d;
@@ -105,7 +108,8 @@ class Reader {
     return top;
   }
 
-  void checkAttributes(const Doc& d, const pugi::xml_node& n, std::initializer_list<std::string_view> allowed) {
+  void checkAttributes(const Doc& d, const pugi::xml_node& n,
+                       std::initializer_list<std::string_view> allowed) {
     for (auto a : n.attributes()) {
       std::string_view an = a.name();
       if (std::find(allowed.begin(), allowed.end(), an) == allowed.end())
@@ -136,7 +140,8 @@ class Reader {
     auto a = n.attribute(attr);
     if (!a) fail(d, n, "<" + std::string(n.name()) + "> needs the attribute \"" + attr + "\"");
     std::string v = a.value();
-    if (trim(v).empty()) fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is empty");
+    if (trim(v).empty())
+      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is empty");
     return v;
   }
 
@@ -149,15 +154,19 @@ class Reader {
     const char* e = s.data() + s.size();
     auto r = std::from_chars(b, e, v);
     if (s.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
-      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is not a number: \"" + a.value() + "\"");
+      fail(d, n,
+           "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is not a number: \"" +
+               a.value() + "\"");
     return v;
   }
 
-  double numberIn(const Doc& d, const pugi::xml_node& n, const char* attr, double def, double lo, double hi) {
+  double numberIn(const Doc& d, const pugi::xml_node& n, const char* attr, double def, double lo,
+                  double hi) {
     double v = number(d, n, attr, def);
     if (v < lo || v > hi) {
       std::ostringstream m;
-      m << "attribute \"" << attr << "\" of <" << n.name() << "> must be between " << lo << " and " << hi;
+      m << "attribute \"" << attr << "\" of <" << n.name() << "> must be between " << lo << " and "
+        << hi;
       fail(d, n, m.str());
     }
     return v;
@@ -170,10 +179,13 @@ class Reader {
     int v = 0;
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
-      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is not a whole number: \"" + a.value() + "\"");
+      fail(d, n,
+           "attribute \"" + std::string(attr) + "\" of <" + n.name() +
+               "> is not a whole number: \"" + a.value() + "\"");
     if (v < lo || v > hi)
-      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> must be between " +
-                     std::to_string(lo) + " and " + std::to_string(hi));
+      fail(d, n,
+           "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> must be between " +
+               std::to_string(lo) + " and " + std::to_string(hi));
     return v;
   }
 
@@ -183,7 +195,9 @@ class Reader {
     std::string_view s = trim(a.value());
     if (s == "true") return true;
     if (s == "false") return false;
-    fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> must be true or false, not \"" + a.value() + "\"");
+    fail(d, n,
+         "attribute \"" + std::string(attr) + "\" of <" + n.name() +
+             "> must be true or false, not \"" + a.value() + "\"");
   }
 
   std::optional<std::uint32_t> color(const Doc& d, const pugi::xml_node& n, const char* attr) {
@@ -191,12 +205,16 @@ class Reader {
     if (!a) return std::nullopt;
     std::string_view s = trim(a.value());
     std::string_view hex;
-    if (s.size() == 7 && s[0] == '#') hex = s.substr(1);
-    else if (s.size() == 8 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) hex = s.substr(2);
+    if (s.size() == 7 && s[0] == '#')
+      hex = s.substr(1);
+    else if (s.size() == 8 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+      hex = s.substr(2);
     std::uint32_t v = 0;
     auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
     if (hex.size() != 6 || r.ec != std::errc() || r.ptr != hex.data() + hex.size())
-      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is not a colour (#rrggbb): \"" + a.value() + "\"");
+      fail(d, n,
+           "attribute \"" + std::string(attr) + "\" of <" + n.name() +
+               "> is not a colour (#rrggbb): \"" + a.value() + "\"");
     return v;
   }
 
@@ -275,13 +293,17 @@ class Reader {
     std::map<std::string, Identity> identity;
     for (auto f : elements(d, e)) {
       if (std::string_view(f.name()) != "frame")
-        fail(d, f, "unknown element <" + std::string(f.name()) + "> in <" + e.name() + ">; expected <frame>");
+        fail(d, f,
+             "unknown element <" + std::string(f.name()) + "> in <" + e.name() +
+                 ">; expected <frame>");
       checkAttributes(d, f, {"label", "frames"});
       AssetFrame fr;
       fr.number = next;
       fr.span = integer(d, f, "frames", 1, 1, AssetPackReader::MAX_FRAMES);
       if (fr.span > AssetPackReader::MAX_FRAMES - (next - 1))
-        fail(d, f, "symbol \"" + s.name + "\" has more than " + std::to_string(AssetPackReader::MAX_FRAMES) + " frames");
+        fail(d, f,
+             "symbol \"" + s.name + "\" has more than " +
+                 std::to_string(AssetPackReader::MAX_FRAMES) + " frames");
       fr.label = f.attribute("label").value();
       fr.pos = posOf(d, f);
       if (f.attribute("label") && trim(fr.label).empty()) fail(d, f, "empty frame label");
@@ -299,7 +321,9 @@ class Reader {
           child.autoNamed = true;
         }
         if (!names.insert(child.name).second)
-          fail(d, c, "duplicate instance name \"" + child.name + "\" on frame " + std::to_string(fr.number));
+          fail(d, c,
+               "duplicate instance name \"" + child.name + "\" on frame " +
+                   std::to_string(fr.number));
         fr.children.push_back(std::move(child));
       }
       next += fr.span;
@@ -308,8 +332,9 @@ class Reader {
         auto [it, fresh] = identity.emplace(ch.name, Identity{ch.kind, ch.symbol, ch.pos});
         if (fresh) continue;
         if (it->second.kind != ch.kind || it->second.symbol != ch.symbol)
-          fail(ch.pos, "instance \"" + ch.name + "\" stands for another kind of child at " + it->second.pos.file + ":" +
-                           std::to_string(it->second.pos.line) + "; one name keeps one identity in a symbol");
+          fail(ch.pos, "instance \"" + ch.name + "\" stands for another kind of child at " +
+                           it->second.pos.file + ":" + std::to_string(it->second.pos.line) +
+                           "; one name keeps one identity in a symbol");
       }
     }
     s.frameCount = next - 1;
@@ -322,17 +347,25 @@ class Reader {
     a.pos = posOf(d, c);
     std::string what = required(d, c, "do");
     bool needsFrame = false;
-    if (what == "stop") a.kind = AssetAction::Kind::Stop;
-    else if (what == "play") a.kind = AssetAction::Kind::Play;
-    else if (what == "gotoAndStop") a.kind = AssetAction::Kind::GotoAndStop, needsFrame = true;
-    else if (what == "gotoAndPlay") a.kind = AssetAction::Kind::GotoAndPlay, needsFrame = true;
-    else fail(d, c, "unknown action \"" + what + "\" (stop, play, gotoAndStop, gotoAndPlay)");
+    if (what == "stop")
+      a.kind = AssetAction::Kind::Stop;
+    else if (what == "play")
+      a.kind = AssetAction::Kind::Play;
+    else if (what == "gotoAndStop")
+      a.kind = AssetAction::Kind::GotoAndStop, needsFrame = true;
+    else if (what == "gotoAndPlay")
+      a.kind = AssetAction::Kind::GotoAndPlay, needsFrame = true;
+    else
+      fail(d, c, "unknown action \"" + what + "\" (stop, play, gotoAndStop, gotoAndPlay)");
     if (needsFrame) {
       std::string target = required(d, c, "frame");
       std::string_view t = trim(target);
-      bool digits = !t.empty() && std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
-      if (digits) a.frame = integer(d, c, "frame", 1, 1, AssetPackReader::MAX_FRAMES);
-      else a.label = target;
+      bool digits = !t.empty() &&
+                    std::all_of(t.begin(), t.end(), [](char ch) { return ch >= '0' && ch <= '9'; });
+      if (digits)
+        a.frame = integer(d, c, "frame", 1, 1, AssetPackReader::MAX_FRAMES);
+      else
+        a.label = target;
     } else if (c.attribute("frame")) {
       fail(d, c, "action \"" + what + "\" takes no frame");
     }
@@ -392,8 +425,9 @@ class Reader {
       ch.src = path(d, c, "src");
       ch.smoothing = boolean(d, c, "smoothing", true);
     } else if (en == "text") {
-      checkAttributes(d, c, {VT_TRANSFORM, "width", "height", "font", "size", "color", "align", "bold", "italic",
-                             "multiline", "wordWrap", "html", "selectable", "src"});
+      checkAttributes(d, c,
+                      {VT_TRANSFORM, "width", "height", "font", "size", "color", "align", "bold",
+                       "italic", "multiline", "wordWrap", "html", "selectable", "src"});
       ch.kind = AssetChild::Kind::Text;
       readText(d, c, ch.text);
     } else if (en == "shape") {
@@ -427,7 +461,9 @@ class Reader {
     if (c.attribute("align")) {
       t.align = c.attribute("align").value();
       if (t.align != "left" && t.align != "center" && t.align != "right")
-        fail(d, c, "attribute \"align\" of <text> must be left, center or right, not \"" + t.align + "\"");
+        fail(
+            d, c,
+            "attribute \"align\" of <text> must be left, center or right, not \"" + t.align + "\"");
     }
     t.bold = boolean(d, c, "bold", false);
     t.italic = boolean(d, c, "italic", false);
@@ -437,7 +473,8 @@ class Reader {
     t.selectable = boolean(d, c, "selectable", false);
     bool hasContent = false;
     for (auto k : c.children()) {
-      if (k.type() == pugi::node_element || ((k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) && !isBlank(k.value())))
+      if (k.type() == pugi::node_element ||
+          ((k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) && !isBlank(k.value())))
         hasContent = true;
     }
     if (c.attribute("src")) {
@@ -453,7 +490,10 @@ class Reader {
       if (k.type() == pugi::node_pcdata || k.type() == pugi::node_cdata) {
         out += k.value();
       } else if (k.type() == pugi::node_element) {
-        if (!t.html) fail(d, k, "element <" + std::string(k.name()) + "> in a plain <text>; set html=\"true\" for markup");
+        if (!t.html)
+          fail(d, k,
+               "element <" + std::string(k.name()) +
+                   "> in a plain <text>; set html=\"true\" for markup");
         std::ostringstream s;
         k.print(s, "", pugi::format_raw);
         out += s.str();
@@ -498,7 +538,8 @@ class Reader {
       s.y2 = number(d, p, "y2", 0);
       if (!p.attribute("stroke")) fail(d, p, "<line> needs the attribute \"stroke\"");
     } else {
-      fail(d, p, "unknown element <" + std::string(pn) + "> in <shape> (rect, circle, ellipse, line)");
+      fail(d, p,
+           "unknown element <" + std::string(pn) + "> in <shape> (rect, circle, ellipse, line)");
     }
 #undef VT_PAINT
     s.fill = color(d, p, "fill");
@@ -536,15 +577,16 @@ class Reader {
     for (const auto& f : s.frames) {
       for (const auto& c : f.children) {
         if (c.kind != AssetChild::Kind::Place) continue;
-        if (pack_.sound(c.symbol)) fail(c.pos, "\"" + c.symbol + "\" is a sound, not a symbol that can be placed");
+        if (pack_.sound(c.symbol))
+          fail(c.pos, "\"" + c.symbol + "\" is a sound, not a symbol that can be placed");
         if (!pack_.symbol(c.symbol)) fail(c.pos, "unknown symbol \"" + c.symbol + "\"");
       }
       for (const auto& a : f.actions) {
         if (!a.label.empty() && s.labelFrame(a.label) == 0)
           fail(a.pos, "unknown label \"" + a.label + "\" in symbol \"" + s.name + "\"");
         if (a.label.empty() && a.frame > s.frameCount)
-          fail(a.pos, "frame " + std::to_string(a.frame) + " is past the end of symbol \"" + s.name + "\" (" +
-                          std::to_string(s.frameCount) + " frames)");
+          fail(a.pos, "frame " + std::to_string(a.frame) + " is past the end of symbol \"" +
+                          s.name + "\" (" + std::to_string(s.frameCount) + " frames)");
       }
     }
   }
@@ -585,7 +627,8 @@ class Reader {
             if (!loop.empty() || st.symbol->name == c.symbol) loop.push_back(st.symbol->name);
           loop.push_back(c.symbol);
           // A long loop is named by its ends.
-          if (loop.size() > 6) loop.erase(loop.begin() + 3, loop.end() - 2), loop.insert(loop.begin() + 3, "...");
+          if (loop.size() > 6)
+            loop.erase(loop.begin() + 3, loop.end() - 2), loop.insert(loop.begin() + 3, "...");
           std::string chain;
           for (const auto& n : loop) chain += (chain.empty() ? "" : " > ") + n;
           fail(c.pos, "symbol \"" + c.symbol + "\" contains itself (" + chain + ")");
@@ -616,7 +659,8 @@ class Reader {
 
 }  // namespace
 
-AssetPack AssetPackReader::read(const AssetSource& source, const std::string& library, const std::string& root) {
+AssetPack AssetPackReader::read(const AssetSource& source, const std::string& library,
+                                const std::string& root) {
   Reader r(source);
   std::string problem = AssetSource::pathProblem(library);
   if (!problem.empty()) throw AssetError(library, 0, problem);

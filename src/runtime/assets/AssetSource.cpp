@@ -18,7 +18,8 @@ std::string AssetSource::pathProblem(std::string_view path) {
   // A scheme ("http:", "file:") or a drive letter: anything with a colon before the first slash.
   auto colon = path.find(':');
   if (colon != std::string_view::npos && colon < path.find('/'))
-    return "path \"" + std::string(path) + "\" names a scheme; only files of the asset folder are allowed";
+    return "path \"" + std::string(path) +
+           "\" names a scheme; only files of the asset folder are allowed";
   std::size_t start = 0;
   while (start <= path.size()) {
     auto end = path.find('/', start);

@@ -18,7 +18,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
     : handle_(std::make_unique<Handle>()) {
   GError* err = nullptr;
   // From memory and without a base file, so the document cannot pull in other files.
-  handle_->h = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
+  handle_->h =
+      rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svg.data()), svg.size(), &err);
   if (!handle_->h) {
     std::string msg = err ? err->message : "unreadable SVG";
     if (err) g_error_free(err);
@@ -43,7 +44,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
   width_ = w;
   height_ = h;
   if (w > MAX_SIDE || h > MAX_SIDE)
-    throw std::runtime_error("SVG is larger than " + std::to_string(int(MAX_SIDE)) + " pixels on a side");
+    throw std::runtime_error("SVG is larger than " + std::to_string(int(MAX_SIDE)) +
+                             " pixels on a side");
   if (width && height) {
     width_ = *width;
     height_ = *height;
@@ -55,7 +57,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
     width_ = w * (*height / h);
   }
   if (width_ > MAX_SIDE || height_ > MAX_SIDE)
-    throw std::runtime_error("art is larger than " + std::to_string(int(MAX_SIDE)) + " pixels on a side");
+    throw std::runtime_error("art is larger than " + std::to_string(int(MAX_SIDE)) +
+                             " pixels on a side");
 }
 
 SvgArt::~SvgArt() {

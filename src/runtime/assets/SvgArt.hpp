@@ -40,6 +40,7 @@ class SvgArt : public ArtSource {
   double intrinsicW_ = 0, intrinsicH_ = 0;
   double width_ = 0, height_ = 0;
   static constexpr std::size_t MAX_RASTERS = 4;
+
  public:
   // Largest side accepted, as for bitmaps.
   static constexpr double MAX_SIDE = 16384;

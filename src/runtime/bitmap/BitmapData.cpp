@@ -380,7 +380,8 @@ std::shared_ptr<BitmapData> BitmapData::clone() const {
 bool BitmapData::hitTest(const Point& firstPoint, std::uint32_t firstAlphaThreshold,
                          const Point& secondPoint) const {
   Pixels px = pixelsOf(surface_);
-  double fx = std::floor(secondPoint.x - firstPoint.x), fy = std::floor(secondPoint.y - firstPoint.y);
+  double fx = std::floor(secondPoint.x - firstPoint.x),
+         fy = std::floor(secondPoint.y - firstPoint.y);
   if (!(fx >= 0 && fy >= 0 && fx < px.w && fy < px.h)) return false;
   return (px.row(int(fy))[int(fx)] >> 24) >= firstAlphaThreshold;
 }
@@ -405,7 +406,8 @@ bool BitmapData::hitTest(const Point& firstPoint, std::uint32_t firstAlphaThresh
   Pixels a = pixelsOf(surface_), b = pixelsOf(secondObject.surface_);
   if (!a.data || !b.data) return false;
   // The second bitmap's top-left corner in this bitmap's pixels.
-  double ox = std::floor(secondPoint.x - firstPoint.x), oy = std::floor(secondPoint.y - firstPoint.y);
+  double ox = std::floor(secondPoint.x - firstPoint.x),
+         oy = std::floor(secondPoint.y - firstPoint.y);
   if (!(std::abs(ox) < 4.0 * MAX_SIDE && std::abs(oy) < 4.0 * MAX_SIDE)) return false;
   int bx = int(ox), by = int(oy);
   Span sp{std::max(0, bx), std::max(0, by), std::min(a.w, bx + b.w), std::min(a.h, by + b.h)};

@@ -187,8 +187,14 @@ FilterMargin filterMargin(const BitmapFilter& filter) {
     if (d->inner) return {};
     FilterMargin m = blurMargin(d->blurX, d->blurY, d->quality);
     Offset o = shadowOffset(*d);
-    if (o.dx > 0) m.right += o.dx; else m.left -= o.dx;
-    if (o.dy > 0) m.bottom += o.dy; else m.top -= o.dy;
+    if (o.dx > 0)
+      m.right += o.dx;
+    else
+      m.left -= o.dx;
+    if (o.dy > 0)
+      m.bottom += o.dy;
+    else
+      m.top -= o.dy;
     return m;
   }
   return {};

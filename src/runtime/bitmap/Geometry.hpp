@@ -15,7 +15,9 @@ struct Point {
   double length() const { return std::hypot(x, y); }
   Point add(const Point& o) const { return {x + o.x, y + o.y}; }
   Point subtract(const Point& o) const { return {x - o.x, y - o.y}; }
-  static double distance(const Point& a, const Point& b) { return std::hypot(a.x - b.x, a.y - b.y); }
+  static double distance(const Point& a, const Point& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+  }
   bool operator==(const Point&) const = default;
 };
 

@@ -89,7 +89,7 @@ class MouseEvent : public Event {
   double stageX = 0, stageY = 0;  // pointer on the stage
   double localX = 0, localY = 0;  // pointer in the current target's space (set per listener)
   bool buttonDown = false;
-  int delta = 0;                  // wheel steps
+  int delta = 0;  // wheel steps
   bool shiftKey = false, ctrlKey = false, altKey = false;
   EventDispatcher* relatedObject = nullptr;
 };

@@ -17,7 +17,8 @@ EventDispatcher::~EventDispatcher() {
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, bool useCapture,
                                              int priority) {
-  auto entry = std::make_shared<Entry>(Entry{nextListenerId(), type, std::move(fn), useCapture, priority});
+  auto entry =
+      std::make_shared<Entry>(Entry{nextListenerId(), type, std::move(fn), useCapture, priority});
   // Keep the list ordered by priority, stable for equal priorities.
   auto pos = std::find_if(entries_.begin(), entries_.end(),
                           [&](const std::shared_ptr<Entry>& e) { return e->priority < priority; });

@@ -91,7 +91,9 @@ class Fn<R(A...)> {
     static_assert(std::is_member_function_pointer_v<M>);
     Fn r;
     if (!obj || !method) return r;
-    r.fn_ = [obj, method](A... args) -> R { return invokeMember(obj, method, std::forward<A>(args)...); };
+    r.fn_ = [obj, method](A... args) -> R {
+      return invokeMember(obj, method, std::forward<A>(args)...);
+    };
     r.setMemberKey(obj, method);
     return r;
   }
@@ -104,7 +106,8 @@ class Fn<R(A...)> {
     if (!obj || !method) return r;
     std::weak_ptr<T> weak = obj;
     r.fn_ = [weak, method](A... args) -> R {
-      if (std::shared_ptr<T> o = weak.lock()) return invokeMember(o.get(), method, std::forward<A>(args)...);
+      if (std::shared_ptr<T> o = weak.lock())
+        return invokeMember(o.get(), method, std::forward<A>(args)...);
       if constexpr (!std::is_void_v<R>) return R{};
     };
     r.setMemberKey(obj.get(), method);

@@ -7,7 +7,9 @@ namespace {
 const Value kUndefined;
 }
 
-const Value& Node::at(std::size_t index) const { return index < list_.size() ? list_[index] : kUndefined; }
+const Value& Node::at(std::size_t index) const {
+  return index < list_.size() ? list_[index] : kUndefined;
+}
 
 void Node::setAt(std::size_t index, Value v) {
   if (index >= list_.size()) list_.resize(index + 1);

@@ -123,6 +123,8 @@ void Timer::fire(const Token& token, double now) {
 
 std::size_t Timer::runningCount() { return scheduler().running.size(); }
 std::size_t Timer::maxCatchUp() { return scheduler().maxCatchUp; }
-void Timer::setMaxCatchUp(std::size_t periods) { scheduler().maxCatchUp = std::max<std::size_t>(1, periods); }
+void Timer::setMaxCatchUp(std::size_t periods) {
+  scheduler().maxCatchUp = std::max<std::size_t>(1, periods);
+}
 
 }  // namespace runtime

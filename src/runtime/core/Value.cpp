@@ -16,7 +16,9 @@ const ObjectPtr kNoObject;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isHexDigit(char c) { return isDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
@@ -84,7 +86,8 @@ double parseUnsigned(std::string_view s) {
       if (!isHexDigit(c)) return kNaN;
     }
     double d = 0;
-    auto r = std::from_chars(digits.data(), digits.data() + digits.size(), d, std::chars_format::hex);
+    auto r =
+        std::from_chars(digits.data(), digits.data() + digits.size(), d, std::chars_format::hex);
     if (r.ec == std::errc::result_out_of_range) return kInf;
     if (r.ec != std::errc() || r.ptr != digits.data() + digits.size()) return kNaN;
     return d;
@@ -109,7 +112,9 @@ std::string nodeText(const Node& n) {
   return r;
 }
 
-bool sameFunction(const FunctionPtr& a, const FunctionPtr& b) { return a == b || (a && b && *a == *b); }
+bool sameFunction(const FunctionPtr& a, const FunctionPtr& b) {
+  return a == b || (a && b && *a == *b);
+}
 }  // namespace
 
 Value::Value(NodePtr n) {
@@ -159,11 +164,19 @@ Value Value::record(std::initializer_list<std::pair<std::string, Value>> members
 }
 
 bool Value::asBool(bool fallback) const { return isBool() ? std::get<bool>(v_) : fallback; }
-double Value::asNumber(double fallback) const { return isNumber() ? std::get<double>(v_) : fallback; }
-const std::string& Value::asString() const { return isString() ? std::get<std::string>(v_) : kEmptyText; }
+double Value::asNumber(double fallback) const {
+  return isNumber() ? std::get<double>(v_) : fallback;
+}
+const std::string& Value::asString() const {
+  return isString() ? std::get<std::string>(v_) : kEmptyText;
+}
 const NodePtr& Value::asNode() const { return isNode() ? std::get<NodePtr>(v_) : kNoNode; }
-const FunctionPtr& Value::asFunction() const { return isCallable() ? std::get<FunctionPtr>(v_) : kNoFunction; }
-const ObjectPtr& Value::asObject() const { return isObject() ? std::get<ObjectPtr>(v_) : kNoObject; }
+const FunctionPtr& Value::asFunction() const {
+  return isCallable() ? std::get<FunctionPtr>(v_) : kNoFunction;
+}
+const ObjectPtr& Value::asObject() const {
+  return isObject() ? std::get<ObjectPtr>(v_) : kNoObject;
+}
 
 bool Value::toBoolean() const {
   switch (type()) {
@@ -234,7 +247,9 @@ const Value& Value::operator[](std::size_t index) const {
 const Value& Value::operator[](int index) const {
   return index < 0 ? kUndefined : (*this)[static_cast<std::size_t>(index)];
 }
-bool Value::has(std::string_view name) const { return isNode() && std::get<NodePtr>(v_)->has(name); }
+bool Value::has(std::string_view name) const {
+  return isNode() && std::get<NodePtr>(v_)->has(name);
+}
 void Value::set(std::string_view name, Value v) const {
   if (isNode()) std::get<NodePtr>(v_)->set(name, std::move(v));
 }
@@ -244,7 +259,9 @@ void Value::set(std::size_t index, Value v) const {
 void Value::push(Value v) const {
   if (isNode()) std::get<NodePtr>(v_)->push(std::move(v));
 }
-bool Value::remove(std::string_view name) const { return isNode() && std::get<NodePtr>(v_)->remove(name); }
+bool Value::remove(std::string_view name) const {
+  return isNode() && std::get<NodePtr>(v_)->remove(name);
+}
 std::size_t Value::size() const { return isNode() ? std::get<NodePtr>(v_)->size() : 0; }
 std::size_t Value::length() const { return isNode() ? std::get<NodePtr>(v_)->length() : 0; }
 std::vector<std::string> Value::keys() const {

@@ -43,7 +43,7 @@ class Value {
   Value(const char* s) : v_(std::string(s ? s : "")) {}
   Value(std::string s) : v_(std::move(s)) {}
   Value(std::string_view s) : v_(std::string(s)) {}
-  Value(NodePtr n);  // an empty pointer gives null
+  Value(NodePtr n);   // an empty pointer gives null
   Value(Function f);  // an empty Function gives null
   Value(FunctionPtr f);
   template <class T, std::enable_if_t<std::is_base_of_v<Object, T>, int> = 0>

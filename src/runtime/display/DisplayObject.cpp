@@ -101,8 +101,12 @@ void DisplayObject::setRotation(double degrees) {
 
 Matrix DisplayObject::matrix() const {
   if (skewX_ == 0 && skewY_ == 0) return {scaleX_, 0, 0, scaleY_, x_, y_};
-  return {scaleX_ * std::cos(skewY_), scaleX_ * std::sin(skewY_), -scaleY_ * std::sin(skewX_),
-          scaleY_ * std::cos(skewX_), x_, y_};
+  return {scaleX_ * std::cos(skewY_),
+          scaleX_ * std::sin(skewY_),
+          -scaleY_ * std::sin(skewX_),
+          scaleY_ * std::cos(skewX_),
+          x_,
+          y_};
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {

@@ -156,7 +156,8 @@ std::vector<DisplayObjectPtr> DisplayObjectContainer::removeChildren(int beginIn
 
 Rectangle DisplayObjectContainer::localBounds(const Matrix& toTarget, bool withStrokes) const {
   Rectangle r = toTarget.transformRect(contentBounds(withStrokes));
-  for (const auto& c : children_) r = r.unionWith(c->localBounds(c->matrix().then(toTarget), withStrokes));
+  for (const auto& c : children_)
+    r = r.unionWith(c->localBounds(c->matrix().then(toTarget), withStrokes));
   return r;
 }
 

@@ -10,8 +10,18 @@ namespace runtime {
 
 struct Graphics::Command {
   enum Kind {
-    BEGIN_FILL, BEGIN_BITMAP_FILL, END_FILL, LINE_STYLE, LINE_NONE,
-    MOVE_TO, LINE_TO, CURVE_TO, CUBIC_TO, RECT, ROUND_RECT, ELLIPSE,
+    BEGIN_FILL,
+    BEGIN_BITMAP_FILL,
+    END_FILL,
+    LINE_STYLE,
+    LINE_NONE,
+    MOVE_TO,
+    LINE_TO,
+    CURVE_TO,
+    CUBIC_TO,
+    RECT,
+    ROUND_RECT,
+    ELLIPSE,
   };
   explicit Command(Kind k) : kind(k) {}
   Kind kind;
@@ -74,12 +84,18 @@ void emit(cairo_t* cr, const std::vector<PathOp>& path) {
   cairo_new_path(cr);
   for (const PathOp& op : path) {
     switch (op.kind) {
-      case PathOp::MOVE: cairo_move_to(cr, op.p[0], op.p[1]); break;
-      case PathOp::LINE: cairo_line_to(cr, op.p[0], op.p[1]); break;
+      case PathOp::MOVE:
+        cairo_move_to(cr, op.p[0], op.p[1]);
+        break;
+      case PathOp::LINE:
+        cairo_line_to(cr, op.p[0], op.p[1]);
+        break;
       case PathOp::CURVE:
         cairo_curve_to(cr, op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]);
         break;
-      case PathOp::CLOSE: cairo_close_path(cr); break;
+      case PathOp::CLOSE:
+        cairo_close_path(cr);
+        break;
     }
   }
 }
@@ -166,8 +182,8 @@ void Graphics::beginFill(std::uint32_t color, double alpha) {
   record(std::move(c));
 }
 
-void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix& matrix, bool repeat,
-                               bool smooth) {
+void Graphics::beginBitmapFill(std::shared_ptr<BitmapData> bitmap, const Matrix& matrix,
+                               bool repeat, bool smooth) {
   Command c(Command::BEGIN_BITMAP_FILL);
   c.bitmap = std::move(bitmap);
   c.matrix = matrix;
@@ -198,13 +214,13 @@ void Graphics::lineStyleNone() { record(Command(Command::LINE_NONE)); }
 
 // Commands with non-finite numbers are dropped: one NaN would put the cairo context in an error
 // state and stop all later drawing.
-#define PLOX_RECORD(KIND, N, ...)                    \
-  do {                                               \
-    Command c(Command::KIND);                        \
-    const double args[] = {__VA_ARGS__};             \
-    std::copy(args, args + N, c.v);                  \
-    if (!finite(c.v, N)) return;                     \
-    record(std::move(c));                            \
+#define PLOX_RECORD(KIND, N, ...)        \
+  do {                                   \
+    Command c(Command::KIND);            \
+    const double args[] = {__VA_ARGS__}; \
+    std::copy(args, args + N, c.v);      \
+    if (!finite(c.v, N)) return;         \
+    record(std::move(c));                \
   } while (0)
 
 void Graphics::moveTo(double x, double y) { PLOX_RECORD(MOVE_TO, 2, x, y); }
@@ -215,7 +231,9 @@ void Graphics::curveTo(double cx, double cy, double ax, double ay) {
 void Graphics::cubicCurveTo(double c1x, double c1y, double c2x, double c2y, double ax, double ay) {
   PLOX_RECORD(CUBIC_TO, 6, c1x, c1y, c2x, c2y, ax, ay);
 }
-void Graphics::drawRect(double x, double y, double w, double h) { PLOX_RECORD(RECT, 4, x, y, w, h); }
+void Graphics::drawRect(double x, double y, double w, double h) {
+  PLOX_RECORD(RECT, 4, x, y, w, h);
+}
 void Graphics::drawRoundRect(double x, double y, double w, double h, double ew, double eh) {
   if (!(eh >= 0)) eh = ew;
   PLOX_RECORD(ROUND_RECT, 6, x, y, w, h, ew, eh);
@@ -303,7 +321,8 @@ const std::vector<Graphics::Part>& Graphics::parts() const {
         penY = c.v[1];
         if (fillOn) fill.path.push_back({PathOp::MOVE, {penX, penY, 0, 0, 0, 0}});
         if (strokeOn) {
-          if (!stroke.path.empty() && stroke.path.back().kind == PathOp::MOVE) stroke.path.pop_back();
+          if (!stroke.path.empty() && stroke.path.back().kind == PathOp::MOVE)
+            stroke.path.pop_back();
           stroke.path.push_back({PathOp::MOVE, {penX, penY, 0, 0, 0, 0}});
         }
         break;

@@ -35,7 +35,8 @@ std::string lower(std::string s) {
 // Builds the plain text and its runs; paragraphs are cut at the end.
 class Builder {
  public:
-  explicit Builder(const TextFormat& base) : paraAlign_(base.align.value_or(TextFormatAlign::LEFT)) {
+  explicit Builder(const TextFormat& base)
+      : paraAlign_(base.align.value_or(TextFormatAlign::LEFT)) {
     aligns_.push_back({0, paraAlign_});
   }
 
@@ -106,8 +107,10 @@ class Builder {
 
 std::optional<std::uint32_t> parseColor(const std::string& v) {
   std::string s = v;
-  if (!s.empty() && s[0] == '#') s = s.substr(1);
-  else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) s = s.substr(2);
+  if (!s.empty() && s[0] == '#')
+    s = s.substr(1);
+  else if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X'))
+    s = s.substr(2);
   if (s.empty() || s.size() > 8) return std::nullopt;
   for (char c : s) {
     if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
@@ -146,7 +149,8 @@ bool decodeEntity(const std::string& html, std::size_t& i, std::string& out) {
     std::string digits = name.substr(hex ? 2 : 1);
     if (digits.empty()) return false;
     for (char c : digits) {
-      if (hex ? !std::isxdigit(static_cast<unsigned char>(c)) : !std::isdigit(static_cast<unsigned char>(c))) {
+      if (hex ? !std::isxdigit(static_cast<unsigned char>(c))
+              : !std::isdigit(static_cast<unsigned char>(c))) {
         return false;
       }
     }
@@ -154,13 +158,20 @@ bool decodeEntity(const std::string& html, std::size_t& i, std::string& out) {
     cp = v > 0x10FFFF ? 0xFFFD : static_cast<std::uint32_t>(v);
   } else {
     std::string l = lower(name);
-    if (l == "amp") cp = '&';
-    else if (l == "lt") cp = '<';
-    else if (l == "gt") cp = '>';
-    else if (l == "quot") cp = '"';
-    else if (l == "apos") cp = '\'';
-    else if (l == "nbsp") cp = 0xA0;
-    else return false;
+    if (l == "amp")
+      cp = '&';
+    else if (l == "lt")
+      cp = '<';
+    else if (l == "gt")
+      cp = '>';
+    else if (l == "quot")
+      cp = '"';
+    else if (l == "apos")
+      cp = '\'';
+    else if (l == "nbsp")
+      cp = 0xA0;
+    else
+      return false;
   }
   appendUtf8(out, cp);
   i = semi + 1;
@@ -206,8 +217,8 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
       continue;
     }
     std::size_t an = p;
-    while (p < html.size() && !std::isspace(static_cast<unsigned char>(html[p])) && html[p] != '=' &&
-           html[p] != '>' && html[p] != '/') {
+    while (p < html.size() && !std::isspace(static_cast<unsigned char>(html[p])) &&
+           html[p] != '=' && html[p] != '>' && html[p] != '/') {
       ++p;
     }
     std::string name = lower(html.substr(an, p - an));
@@ -224,7 +235,9 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
         p = end + 1;
       } else {
         std::size_t vs = p;
-        while (p < html.size() && !std::isspace(static_cast<unsigned char>(html[p])) && html[p] != '>') ++p;
+        while (p < html.size() && !std::isspace(static_cast<unsigned char>(html[p])) &&
+               html[p] != '>')
+          ++p;
         value = html.substr(vs, p - vs);
       }
     }
@@ -237,7 +250,9 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
 std::string HtmlText::sanitizeUtf8(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  auto cont = [&](std::size_t k) { return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80; };
+  auto cont = [&](std::size_t k) {
+    return k < s.size() && (static_cast<unsigned char>(s[k]) & 0xC0) == 0x80;
+  };
   for (std::size_t i = 0; i < s.size();) {
     auto c = static_cast<unsigned char>(s[i]);
     std::uint32_t cp = 0;
@@ -255,7 +270,8 @@ std::string HtmlText::sanitizeUtf8(const std::string& s) {
       if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     } else if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
       cp = ((c & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
       n = 4;
       if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
     } else {
@@ -272,11 +288,20 @@ std::string HtmlText::escape(const std::string& text) {
   std::string out;
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out.push_back(c);
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      default:
+        out.push_back(c);
     }
   }
   return out;

@@ -10,8 +10,8 @@ Matrix Matrix::createBox(double scaleX, double scaleY, double rotation, double x
 }
 
 Matrix Matrix::then(const Matrix& m) const {
-  return {a * m.a + b * m.c,         a * m.b + b * m.d,         c * m.a + d * m.c,
-          c * m.b + d * m.d,         tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
+  return {a * m.a + b * m.c, a * m.b + b * m.d,          c * m.a + d * m.c,
+          c * m.b + d * m.d, tx * m.a + ty * m.c + m.tx, tx * m.b + ty * m.d + m.ty};
 }
 
 void Matrix::concat(const Matrix& m) { *this = then(m); }
@@ -43,7 +43,9 @@ Point Matrix::transformPoint(const Point& p) const {
   return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
 }
 
-Point Matrix::deltaTransformPoint(const Point& p) const { return {a * p.x + c * p.y, b * p.x + d * p.y}; }
+Point Matrix::deltaTransformPoint(const Point& p) const {
+  return {a * p.x + c * p.y, b * p.x + d * p.y};
+}
 
 Rectangle Matrix::transformRect(const Rectangle& r) const {
   if (r.isEmpty()) return {};

@@ -160,13 +160,23 @@ void MovieClip::runFrame() {
     std::vector<FrameAction> actions = timeline_->frames[static_cast<std::size_t>(f - 1)].actions;
     for (const auto& a : actions) {
       switch (a.kind) {
-        case FrameAction::STOP: stop(); break;
-        case FrameAction::PLAY: play(); break;
+        case FrameAction::STOP:
+          stop();
+          break;
+        case FrameAction::PLAY:
+          play();
+          break;
         case FrameAction::GOTO_AND_STOP:
-          if (a.label.empty()) gotoAndStop(a.frame); else gotoAndStop(a.label);
+          if (a.label.empty())
+            gotoAndStop(a.frame);
+          else
+            gotoAndStop(a.label);
           break;
         case FrameAction::GOTO_AND_PLAY:
-          if (a.label.empty()) gotoAndPlay(a.frame); else gotoAndPlay(a.label);
+          if (a.label.empty())
+            gotoAndPlay(a.frame);
+          else
+            gotoAndPlay(a.label);
           break;
       }
     }

@@ -207,7 +207,8 @@ void Stage::enterFrame() {
   all.clear();
   collectTree(*this, all);
   for (const auto& o : all) {
-    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this) mc->runPendingScripts();
+    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this)
+      mc->runPendingScripts();
   }
   all.clear();
   collectTree(*this, all);
@@ -255,7 +256,8 @@ void Stage::updateOver(const std::shared_ptr<DisplayObject>& target) {
   over_ = target;
   if (old && old->stage() != this) old.reset();
   std::vector<DisplayObject*> oldLine = old ? lineage(old.get()) : std::vector<DisplayObject*>{};
-  std::vector<DisplayObject*> newLine = target ? lineage(target.get()) : std::vector<DisplayObject*>{};
+  std::vector<DisplayObject*> newLine =
+      target ? lineage(target.get()) : std::vector<DisplayObject*>{};
   auto inOther = [](DisplayObject* o, const std::vector<DisplayObject*>& line) {
     return std::find(line.begin(), line.end(), o) != line.end();
   };

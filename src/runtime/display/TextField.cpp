@@ -51,7 +51,8 @@ std::string resolveFamily(const std::string& requested) {
   std::size_t start = 0;
   while (start <= requested.size()) {
     std::size_t comma = requested.find(',', start);
-    std::string name = requested.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    std::string name =
+        requested.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
     name.erase(0, name.find_first_not_of(" \t'\""));
     name.erase(name.find_last_not_of(" \t'\"") + 1);
     std::string l = lower(name);
@@ -85,21 +86,27 @@ PangoFontDescription* fontFor(const TextFormat& f) {
   double size = f.size.value_or(12);
   if (!(size >= 1)) size = 12;
   pango_font_description_set_absolute_size(d, std::min(size, 1000.0) * PANGO_SCALE);
-  pango_font_description_set_weight(d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_style(d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  pango_font_description_set_weight(
+      d, f.bold.value_or(false) ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  pango_font_description_set_style(
+      d, f.italic.value_or(false) ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
   return d;
 }
 
 double alignFactor(TextFormatAlign a) {
   switch (a) {
-    case TextFormatAlign::CENTER: return 0.5;
-    case TextFormatAlign::RIGHT: return 1;
-    default: return 0;
+    case TextFormatAlign::CENTER:
+      return 0.5;
+    case TextFormatAlign::RIGHT:
+      return 1;
+    default:
+      return 0;
   }
 }
 
 void setRgb(cairo_t* cr, std::uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
+                       (rgb & 0xFF) / 255.0);
 }
 }  // namespace
 
@@ -331,7 +338,8 @@ const TextField::Layout& TextField::layout() const {
       }
       double ls = r.format.letterSpacing.value_or(0);
       if (ls != 0 && std::isfinite(ls)) {
-        a = pango_attr_letter_spacing_new(static_cast<int>(std::clamp(ls, -100.0, 100.0) * PANGO_SCALE));
+        a = pango_attr_letter_spacing_new(
+            static_cast<int>(std::clamp(ls, -100.0, 100.0) * PANGO_SCALE));
         a->start_index = s;
         a->end_index = e;
         pango_attr_list_insert(attrs, a);
@@ -343,13 +351,15 @@ const TextField::Layout& TextField::layout() const {
     pango_font_description_free(fd);
     pango_layout_set_attributes(para.layout, attrs);
     pango_attr_list_unref(attrs);
-    if (leading != 0) pango_layout_set_spacing(para.layout, static_cast<int>(leading * PANGO_SCALE));
+    if (leading != 0)
+      pango_layout_set_spacing(para.layout, static_cast<int>(leading * PANGO_SCALE));
     if (l->wrapWidth > 0) {
       pango_layout_set_width(para.layout, static_cast<int>(l->wrapWidth * PANGO_SCALE));
       pango_layout_set_wrap(para.layout, PANGO_WRAP_WORD_CHAR);
-      pango_layout_set_alignment(para.layout, p.align == TextFormatAlign::CENTER  ? PANGO_ALIGN_CENTER
-                                              : p.align == TextFormatAlign::RIGHT ? PANGO_ALIGN_RIGHT
-                                                                                  : PANGO_ALIGN_LEFT);
+      pango_layout_set_alignment(para.layout,
+                                 p.align == TextFormatAlign::CENTER  ? PANGO_ALIGN_CENTER
+                                 : p.align == TextFormatAlign::RIGHT ? PANGO_ALIGN_RIGHT
+                                                                     : PANGO_ALIGN_LEFT);
       pango_layout_set_justify(para.layout, p.align == TextFormatAlign::JUSTIFY);
     }
     PangoRectangle logical;

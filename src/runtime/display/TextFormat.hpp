@@ -10,8 +10,8 @@ namespace runtime {
 enum class TextFormatAlign { LEFT, CENTER, RIGHT, JUSTIFY };
 
 struct TextFormat {
-  std::optional<std::string> font;  // family name; unknown families fall back to the sans font
-  std::optional<double> size;       // pixels
+  std::optional<std::string> font;     // family name; unknown families fall back to the sans font
+  std::optional<double> size;          // pixels
   std::optional<std::uint32_t> color;  // 0xRRGGBB
   std::optional<bool> bold;
   std::optional<bool> italic;

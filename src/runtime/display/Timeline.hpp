@@ -30,9 +30,7 @@ struct FramePlacement {
   BlendMode blendMode = BlendMode::NORMAL;
   std::vector<BitmapFilter> filters;
 
-  std::string key() const {
-    return instanceName.empty() ? "#" + std::to_string(id) : instanceName;
-  }
+  std::string key() const { return instanceName.empty() ? "#" + std::to_string(id) : instanceName; }
   // Same appearance (the factory is not compared).
   bool samePlacement(const FramePlacement& o) const {
     return matrix == o.matrix && alpha == o.alpha && visible == o.visible &&

@@ -53,8 +53,8 @@ bool syncFolder(const std::string& folder) {
 
 bool AtomicFile::write(const std::string& path, std::string_view bytes, std::string* error) {
   static std::atomic<unsigned> counter{0};
-  std::string temp = path + TEMP_MARK + std::to_string(::getpid()) + "-" +
-                     std::to_string(counter.fetch_add(1));
+  std::string temp =
+      path + TEMP_MARK + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) {
     setError(error, "cannot create " + temp, errno);

@@ -1,8 +1,9 @@
 #pragma once
 // Opens web pages in the system browser. Only http and https addresses are let through (see
 // Browser); the opener does the launching and can be replaced, e.g. by a recording fake in tests.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 #include <vector>
 
 namespace runtime {

@@ -35,8 +35,9 @@ const ClassAliases::Entry* ClassAliases::forAlias(const std::string& alias) {
 
 void ClassAliases::unregister(const std::string& alias) {
   auto& all = entries();
-  all.erase(std::remove_if(all.begin(), all.end(), [&](const Entry& x) { return x.alias == alias; }),
-            all.end());
+  all.erase(
+      std::remove_if(all.begin(), all.end(), [&](const Entry& x) { return x.alias == alias; }),
+      all.end());
 }
 
 void ClassAliases::clear() { entries().clear(); }

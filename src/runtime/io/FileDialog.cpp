@@ -19,7 +19,8 @@ std::shared_ptr<FileDialog>& installed() {
 
 bool matchesAny(const std::vector<FileFilter>& filters, const std::string& name) {
   if (filters.empty()) return true;
-  return std::any_of(filters.begin(), filters.end(), [&](const FileFilter& f) { return f.matches(name); });
+  return std::any_of(filters.begin(), filters.end(),
+                     [&](const FileFilter& f) { return f.matches(name); });
 }
 
 // A plain file (not a link, folder or device) in the folder.

@@ -40,7 +40,9 @@ bool fromJson(const Json& j, int depth, Value& out) {
       out = std::move(node);
       return true;
     }
-    default: out = Value::null(); return true;  // binary and discarded never come from text
+    default:
+      out = Value::null();
+      return true;  // binary and discarded never come from text
   }
 }
 
@@ -50,11 +52,20 @@ struct Writer {
 
   bool write(const Value& v, int depth, Json& out) {
     switch (v.type()) {
-      case Value::Type::BOOL: out = v.asBool(); return true;
-      case Value::Type::NUMBER: out = number(v.asNumber()); return true;
-      case Value::Type::STRING: out = v.asString(); return true;
-      case Value::Type::NODE: return writeNode(*v.asNode(), depth, out);
-      default: out = nullptr; return true;
+      case Value::Type::BOOL:
+        out = v.asBool();
+        return true;
+      case Value::Type::NUMBER:
+        out = number(v.asNumber());
+        return true;
+      case Value::Type::STRING:
+        out = v.asString();
+        return true;
+      case Value::Type::NODE:
+        return writeNode(*v.asNode(), depth, out);
+      default:
+        out = nullptr;
+        return true;
     }
   }
 

@@ -22,13 +22,26 @@ inline Json finiteNumber(double d) {
 // A JSON null, boolean, number or string as a Value; false for anything else.
 inline bool scalarToValue(const Json& j, Value& out) {
   switch (j.type()) {
-    case Json::value_t::null: out = Value::null(); return true;
-    case Json::value_t::boolean: out = Value(j.get<bool>()); return true;
-    case Json::value_t::number_integer: out = Value(static_cast<double>(j.get<std::int64_t>())); return true;
-    case Json::value_t::number_unsigned: out = Value(static_cast<double>(j.get<std::uint64_t>())); return true;
-    case Json::value_t::number_float: out = Value(j.get<double>()); return true;
-    case Json::value_t::string: out = Value(j.get_ref<const std::string&>()); return true;
-    default: return false;
+    case Json::value_t::null:
+      out = Value::null();
+      return true;
+    case Json::value_t::boolean:
+      out = Value(j.get<bool>());
+      return true;
+    case Json::value_t::number_integer:
+      out = Value(static_cast<double>(j.get<std::int64_t>()));
+      return true;
+    case Json::value_t::number_unsigned:
+      out = Value(static_cast<double>(j.get<std::uint64_t>()));
+      return true;
+    case Json::value_t::number_float:
+      out = Value(j.get<double>());
+      return true;
+    case Json::value_t::string:
+      out = Value(j.get_ref<const std::string&>());
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -65,8 +65,12 @@ struct Encoder {
       case Value::Type::FUNCTION:  // code is never stored
         out = Json::object({{kUndefined, true}});
         return true;
-      case Value::Type::NUL: out = nullptr; return true;
-      case Value::Type::BOOL: out = v.asBool(); return true;
+      case Value::Type::NUL:
+        out = nullptr;
+        return true;
+      case Value::Type::BOOL:
+        out = v.asBool();
+        return true;
       case Value::Type::NUMBER: {
         double d = v.asNumber();
         if (std::isnan(d)) {
@@ -78,8 +82,11 @@ struct Encoder {
         }
         return true;
       }
-      case Value::Type::STRING: out = v.asString(); return true;
-      case Value::Type::NODE: return encodeNode(*v.asNode(), depth, out);
+      case Value::Type::STRING:
+        out = v.asString();
+        return true;
+      case Value::Type::NODE:
+        return encodeNode(*v.asNode(), depth, out);
       case Value::Type::OBJECT: {
         const ObjectPtr& o = v.asObject();
         const ClassAliases::Entry* e = ClassAliases::forObject(*o);
@@ -149,8 +156,11 @@ struct Decoder {
         }
         return true;
       }
-      case Json::value_t::object: return decodeObject(j, depth, out);
-      default: fault = "unexpected value"; return false;
+      case Json::value_t::object:
+        return decodeObject(j, depth, out);
+      default:
+        fault = "unexpected value";
+        return false;
     }
   }
 
@@ -250,7 +260,8 @@ std::string moveAside(const std::string& path) {
     }
     if (errno == EEXIST) continue;
     // No hard links here (or not a regular file): rename after checking the name is free.
-    if (::access(aside.c_str(), F_OK) != 0 && ::rename(path.c_str(), aside.c_str()) == 0) return aside;
+    if (::access(aside.c_str(), F_OK) != 0 && ::rename(path.c_str(), aside.c_str()) == 0)
+      return aside;
     return {};
   }
   return {};
@@ -261,8 +272,8 @@ std::string moveAside(const std::string& path) {
 bool SharedObject::isValidName(std::string_view name) {
   if (name.empty() || name.size() > MAX_NAME_LENGTH) return false;
   for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '-';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-';
     if (!ok) return false;
   }
   return true;
@@ -326,7 +337,8 @@ std::optional<std::string> SharedObject::encode(const Value& data) {
       trace("SharedObject: cannot store the data (" + enc.fault + ")");
       return std::nullopt;
     }
-    Json file = Json::object({{"format", kFormat}, {"version", kVersion}, {"data", std::move(body)}});
+    Json file =
+        Json::object({{"format", kFormat}, {"version", kVersion}, {"data", std::move(body)}});
     return file.dump(1, ' ', false, Json::error_handler_t::replace) + "\n";
   } catch (const std::exception& e) {
     trace(std::string("SharedObject: cannot store the data (") + e.what() + ")");

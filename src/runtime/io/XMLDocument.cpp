@@ -1,8 +1,7 @@
 #include "runtime/io/XMLDocument.hpp"
 
-#include <pugixml.hpp>
-
 #include <exception>
+#include <pugixml.hpp>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -82,9 +81,10 @@ std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view text) {
   try {
     pugi::xml_document doc;
     // No parse_doctype: the DOCTYPE is skipped, never interpreted.
-    const unsigned options = pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute |
-                             pugi::parse_eol;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    const unsigned options =
+        pugi::parse_cdata | pugi::parse_escapes | pugi::parse_wconv_attribute | pugi::parse_eol;
+    pugi::xml_parse_result r =
+        doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
     if (!r) {
       trace("XMLDocument: malformed XML (" + std::string(r.description()) + ") at offset " +
             std::to_string(r.offset));

@@ -106,7 +106,8 @@ std::string XMLNode::textContent() const {
     const XMLNode* n = stack.back();
     stack.pop_back();
     if (n->isText()) out += n->value_;
-    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it) stack.push_back(it->get());
+    for (auto it = n->children_.rbegin(); it != n->children_.rend(); ++it)
+      stack.push_back(it->get());
   }
   return out;
 }
@@ -116,11 +117,19 @@ std::string escapeXML(std::string_view text, bool attribute) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
       // Written as references so that reading normalises none of them away.
-      case '\r': out += "&#13;"; break;
+      case '\r':
+        out += "&#13;";
+        break;
       case '"':
         if (attribute) {
           out += "&quot;";
@@ -142,7 +151,8 @@ std::string escapeXML(std::string_view text, bool attribute) {
         }
         out += c;
         break;
-      default: out += c;
+      default:
+        out += c;
     }
   }
   return out;

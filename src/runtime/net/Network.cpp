@@ -88,7 +88,8 @@ std::string Network::addressForLog(std::string_view url) {
   CURLU* u = curl_url();
   if (!u) return "<address>";
   std::string out = "<malformed address>";
-  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK) {
+  if (curl_url_set(u, CURLUPART_URL, std::string(url).c_str(), CURLU_NON_SUPPORT_SCHEME) ==
+      CURLUE_OK) {
     out = curlPart(u, CURLUPART_SCHEME) + "://" + curlPart(u, CURLUPART_HOST);
     std::string port = curlPart(u, CURLUPART_PORT);
     if (!port.empty()) out += ":" + port;

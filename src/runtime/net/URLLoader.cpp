@@ -95,8 +95,8 @@ Resolved resolveAsset(std::string_view address) {
 struct URLLoader::Transfer {
   Kind kind = Kind::HTTP;
   std::string logAddress;
-  std::string relative;                  // FILE: the address
-  const char* refusedType = nullptr;     // REFUSED: why
+  std::string relative;               // FILE: the address
+  const char* refusedType = nullptr;  // REFUSED: why
   std::string refusedText;
   CURL* easy = nullptr;
   curl_slist* headers = nullptr;
@@ -182,7 +182,8 @@ void URLLoader::load(const URLRequest& request) {
     if (!e) {
       refuse(ErrorEvent::IO_ERROR, "could not start the transfer");
     } else {
-      curl_write_callback onWrite = [](char* data, std::size_t size, std::size_t count, void* user) -> std::size_t {
+      curl_write_callback onWrite = [](char* data, std::size_t size, std::size_t count,
+                                       void* user) -> std::size_t {
         auto* tr = static_cast<Transfer*>(user);
         const std::size_t n = size * count;
         if (tr->received.size() + n > tr->limit) {
@@ -202,15 +203,18 @@ void URLLoader::load(const URLRequest& request) {
       curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
-      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(Network::connectTimeoutMs()));
+      curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
+                       static_cast<long>(Network::connectTimeoutMs()));
       // Backstop in wall time; the program-clock limit is checked in deliverHttp().
       curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(t->totalTimeoutMs));
       curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->limit));
       curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
 
-      const bool withBody = request.sendsBody() && (request.hasData() || request.method != URLRequestMethod::DELETE);
+      const bool withBody =
+          request.sendsBody() && (request.hasData() || request.method != URLRequestMethod::DELETE);
       if (withBody) {
-        t->headers = curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
+        t->headers =
+            curl_slist_append(t->headers, ("Content-Type: " + request.contentType).c_str());
         t->headers = curl_slist_append(t->headers, "Expect:");
       }
       for (const auto& h : request.requestHeaders) {
@@ -232,7 +236,8 @@ void URLLoader::load(const URLRequest& request) {
       }
       if (!ok) {
         refuse(ErrorEvent::IO_ERROR, "malformed address");
-      } else if (curl_multi_add_handle(static_cast<CURLM*>(Network::multiHandle()), e) != CURLM_OK) {
+      } else if (curl_multi_add_handle(static_cast<CURLM*>(Network::multiHandle()), e) !=
+                 CURLM_OK) {
         refuse(ErrorEvent::IO_ERROR, "could not start the transfer");
       }
       if (t->kind == Kind::REFUSED) {
@@ -340,14 +345,16 @@ void URLLoader::deliverHttp() {
   curl_easy_getinfo(d.easy, CURLINFO_RESPONSE_CODE, &code);
   const int httpStatus = static_cast<int>(code);
   if (d.tooLarge || d.result == CURLE_FILESIZE_EXCEEDED) {
-    fail(ErrorEvent::IO_ERROR, "reply larger than " + std::to_string(d.limit) + " bytes", httpStatus);
+    fail(ErrorEvent::IO_ERROR, "reply larger than " + std::to_string(d.limit) + " bytes",
+         httpStatus);
   } else if (d.result != CURLE_OK) {
     // curl's detail names hosts at most; keep it out when it could quote an address.
     std::string detail = d.errbuf;
     std::string text = !detail.empty() && detail.find_first_of("?@") == std::string::npos
                            ? detail
                            : std::string(curl_easy_strerror(d.result));
-    fail(securityFailure(d.result) ? ErrorEvent::SECURITY_ERROR : ErrorEvent::IO_ERROR, text, httpStatus);
+    fail(securityFailure(d.result) ? ErrorEvent::SECURITY_ERROR : ErrorEvent::IO_ERROR, text,
+         httpStatus);
   } else if (httpStatus >= 400) {
     fail(ErrorEvent::IO_ERROR, "HTTP status " + std::to_string(httpStatus), httpStatus);
   } else {

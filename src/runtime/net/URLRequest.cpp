@@ -8,7 +8,9 @@ std::string URLRequest::encodedData() const {
   return {};
 }
 
-bool URLRequest::sendsBody() const { return method != URLRequestMethod::GET && method != URLRequestMethod::HEAD; }
+bool URLRequest::sendsBody() const {
+  return method != URLRequestMethod::GET && method != URLRequestMethod::HEAD;
+}
 
 std::string URLRequest::effectiveUrl() const {
   if (sendsBody() || !hasData()) return url;

@@ -109,7 +109,8 @@ bool URLVariables::has(std::string_view name) const {
 }
 
 void URLVariables::set(std::string_view name, std::string_view value) {
-  auto first = std::find_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return p.first == name; });
+  auto first =
+      std::find_if(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return p.first == name; });
   if (first == pairs_.end()) {
     pairs_.emplace_back(std::string(name), std::string(value));
     return;

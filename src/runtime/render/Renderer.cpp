@@ -113,7 +113,7 @@ FilterMargin totalMargin(const std::vector<BitmapFilter>& filters) {
 
 struct Renderer::Raster {
   cairo_surface_t* surface = nullptr;
-  int x = 0, y = 0;              // top-left relative to the object's rounded device origin
+  int x = 0, y = 0;                   // top-left relative to the object's rounded device origin
   double a = 1, b = 0, c = 0, d = 1;  // the linear part it was made for
   Raster() = default;
   Raster(const Raster&) = delete;
@@ -143,8 +143,8 @@ struct Renderer::ArtEntry {
 
 struct Renderer::Frame {
   cairo_t* cr = nullptr;
-  IntRect area;             // device pixels that matter
-  Matrix globalToDevice;    // for masks, which are placed by their own concatenated matrix
+  IntRect area;           // device pixels that matter
+  Matrix globalToDevice;  // for masks, which are placed by their own concatenated matrix
   const DisplayObject* drawSource = nullptr;  // root drawn without its own transform and looks
   const DisplayObject* maskRoot = nullptr;    // root of a mask pass: drawn even though a mask
   bool smoothing = false;
@@ -217,7 +217,8 @@ void Renderer::evict() {
     it = it->second.lastUsed < keepAfter ? content_.erase(it) : std::next(it);
   for (auto it = art_.begin(); it != art_.end();) {
     auto& list = it->second;
-    std::erase_if(list, [&](const ArtEntry& e) { return e.lastUsed < keepAfter || e.source.expired(); });
+    std::erase_if(list,
+                  [&](const ArtEntry& e) { return e.lastUsed < keepAfter || e.source.expired(); });
     it = list.empty() ? art_.erase(it) : std::next(it);
   }
 }
@@ -294,9 +295,9 @@ void Renderer::renderTree(const DisplayObject& root, cairo_t* cr, const Matrix& 
   f.area = roundOut(area);
   f.smoothing = smoothing;
   // Masks are placed by their concatenated matrix: map that global space to the device.
-  Matrix rootToGlobal = asDrawSource ? root.concatenatedMatrix()
-                                     : (root.parent() ? root.parent()->concatenatedMatrix()
-                                                      : Matrix());
+  Matrix rootToGlobal = asDrawSource
+                            ? root.concatenatedMatrix()
+                            : (root.parent() ? root.parent()->concatenatedMatrix() : Matrix());
   f.globalToDevice = rootToGlobal.inverted().then(toDevice);
   if (asDrawSource) f.drawSource = &root;
   cairo_save(cr);
@@ -447,7 +448,8 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     cairo_set_operator(cr, op);
     cairo_set_source_surface(cr, data->surface(), 0, 0);
     bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
-    cairo_pattern_set_filter(cairo_get_source(cr), smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    cairo_pattern_set_filter(cairo_get_source(cr),
+                             smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     if (op != CAIRO_OPERATOR_OVER) {
       cairo_rectangle(cr, 0, 0, r.width, r.height);
       cairo_clip(cr);
@@ -558,7 +560,8 @@ std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o
       double bestGap = 0;
       for (auto& a : *artList) {
         if (a.source.lock().get() != source) continue;
-        double gap = std::abs(std::abs(a.raster->a * a.raster->d - a.raster->b * a.raster->c) - want);
+        double gap =
+            std::abs(std::abs(a.raster->a * a.raster->d - a.raster->b * a.raster->c) - want);
         if (!best || gap < bestGap) best = a.raster, bestGap = gap;
       }
       return best;

@@ -25,12 +25,12 @@ class Stage;
 class Renderer {
  public:
   struct Stats {
-    int objects = 0;     // objects whose content was drawn
-    int rasterised = 0;  // content rasters made this frame
-    int reused = 0;      // content rasters reused this frame
-    int direct = 0;      // vector content drawn without a raster
-    int stretched = 0;   // rasters of another scale shown transformed
-    int groups = 0;      // offscreen layers (alpha, blend, filters, masks)
+    int objects = 0;       // objects whose content was drawn
+    int rasterised = 0;    // content rasters made this frame
+    int reused = 0;        // content rasters reused this frame
+    int direct = 0;        // vector content drawn without a raster
+    int stretched = 0;     // rasters of another scale shown transformed
+    int groups = 0;        // offscreen layers (alpha, blend, filters, masks)
     bool skipped = false;  // nothing had changed: the last frame was kept
   };
 

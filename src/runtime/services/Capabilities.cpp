@@ -16,7 +16,8 @@ bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.s
 
 std::string Capabilities::architectureOfMachine(std::string_view m) {
   if (startsWith(m, "arm") || startsWith(m, "aarch64")) return "ARM";
-  if (m == "x86_64" || m == "amd64" || (m.size() == 4 && m[0] == 'i' && m.substr(2) == "86")) return "x86";
+  if (m == "x86_64" || m == "amd64" || (m.size() == 4 && m[0] == 'i' && m.substr(2) == "86"))
+    return "x86";
   if (startsWith(m, "ppc") || startsWith(m, "powerpc")) return "PowerPC";
   if (startsWith(m, "sparc")) return "SPARC";
   return std::string(m);
@@ -32,6 +33,8 @@ std::string Capabilities::cpuArchitecture() {
   return system;
 }
 
-void Capabilities::setCpuArchitecture(std::string architecture) { overridden() = std::move(architecture); }
+void Capabilities::setCpuArchitecture(std::string architecture) {
+  overridden() = std::move(architecture);
+}
 
 }  // namespace runtime

@@ -19,8 +19,8 @@ std::vector<std::pair<std::string, std::string>>& table() {
 bool LaunchParameters::isValidName(std::string_view name) {
   if (name.empty() || name.size() > 64) return false;
   for (char c : name) {
-    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '-' || c == '.';
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.';
     if (!ok) return false;
   }
   return true;
@@ -83,7 +83,9 @@ int LaunchParameters::readEnvironment(const char* const* envp, std::string_view 
   return taken;
 }
 
-const std::vector<std::pair<std::string, std::string>>& LaunchParameters::parameters() { return table(); }
+const std::vector<std::pair<std::string, std::string>>& LaunchParameters::parameters() {
+  return table();
+}
 
 std::optional<std::string> LaunchParameters::get(std::string_view name) {
   for (const auto& [n, v] : table()) {

@@ -21,7 +21,8 @@ class LaunchParameters {
   static int readCommandLine(int argc, const char* const* argv);
   // Reads NAME=VALUE entries whose name starts with `prefix`; the rest of the name is the
   // parameter's name. nullptr reads the process environment.
-  static int readEnvironment(const char* const* envp = nullptr, std::string_view prefix = ENV_PREFIX);
+  static int readEnvironment(const char* const* envp = nullptr,
+                             std::string_view prefix = ENV_PREFIX);
   // "name=value"; false (and a trace line) when malformed.
   static bool add(std::string_view assignment);
   // A later value for a name replaces the earlier one in place.

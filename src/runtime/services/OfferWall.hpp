@@ -35,7 +35,8 @@ class OfferWall : public EventDispatcher {
 // No offer wall on this device: nothing connects, and every request says so once in the trace.
 class NullOfferWall : public OfferWall {
  public:
-  static constexpr const char* NOT_AVAILABLE = "OfferWall: no offer wall is available on this device";
+  static constexpr const char* NOT_AVAILABLE =
+      "OfferWall: no offer wall is available on this device";
   bool connect(const std::string& appId, const std::string& secretKey) override;
   bool isConnected() const override { return false; }
   void showOffers() override;

@@ -7,8 +7,13 @@
 
 namespace runtime {
 
-SoundChannel::SoundChannel(Key, double startMs, double spanMs, int plays, const SoundTransform& transform)
-    : startMs_(startMs), spanMs_(spanMs), plays_(plays), finalPosition_(startMs), transform_(transform) {}
+SoundChannel::SoundChannel(Key, double startMs, double spanMs, int plays,
+                           const SoundTransform& transform)
+    : startMs_(startMs),
+      spanMs_(spanMs),
+      plays_(plays),
+      finalPosition_(startMs),
+      transform_(transform) {}
 
 SoundChannel::~SoundChannel() = default;
 

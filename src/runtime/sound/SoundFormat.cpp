@@ -8,7 +8,8 @@ using Bytes = std::span<const std::uint8_t>;
 
 std::uint32_t le16(Bytes b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 std::uint32_t le32(Bytes b, std::size_t at) {
-  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+         (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 std::uint64_t le64(Bytes b, std::size_t at) {
   return le32(b, at) | (static_cast<std::uint64_t>(le32(b, at + 4)) << 32);
@@ -113,7 +114,8 @@ std::optional<SoundInfo> SoundFormat::probeOgg(Bytes b) {
   bool found = false;
   for (std::size_t at = b.size() >= 27 ? b.size() - 27 : 0;; --at) {
     OggPage page{};
-    if (b[at] == 'O' && oggPageAt(b, at, page) && page.serial == first.serial && page.granule != ~0ull) {
+    if (b[at] == 'O' && oggPageAt(b, at, page) && page.serial == first.serial &&
+        page.granule != ~0ull) {
       granule = page.granule;
       found = true;
       break;
@@ -142,7 +144,8 @@ std::optional<SoundInfo> SoundFormat::probeMp3(Bytes b) {
        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
        {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}},
   };
-  static constexpr int kRates[3][3] = {{44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
+  static constexpr int kRates[3][3] = {
+      {44100, 48000, 32000}, {22050, 24000, 16000}, {11025, 12000, 8000}};
   SoundInfo info{"mp3"};
   std::uint64_t samples = 0;
   int frames = 0;
@@ -153,7 +156,9 @@ std::optional<SoundInfo> SoundFormat::probeMp3(Bytes b) {
     const int bitrateIndex = b[at + 2] >> 4;
     const int rateIndex = (b[at + 2] >> 2) & 3;
     const int padding = (b[at + 2] >> 1) & 1;
-    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) break;
+    if (versionBits == 1 || layerBits == 0 || bitrateIndex == 0 || bitrateIndex == 15 ||
+        rateIndex == 3)
+      break;
     const bool mpeg1 = versionBits == 3;
     const int layer = 4 - layerBits;  // 1, 2 or 3
     const int rate = kRates[versionBits == 3 ? 0 : versionBits == 2 ? 1 : 2][rateIndex];

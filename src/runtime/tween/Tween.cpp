@@ -23,11 +23,16 @@ struct DisplayProperty {
 
 // The display properties a tween can move, by name.
 const DisplayProperty kDisplayProperties[] = {
-    {"x", [](const DisplayObject& o) { return o.x(); }, [](DisplayObject& o, double v) { o.setX(v); }},
-    {"y", [](const DisplayObject& o) { return o.y(); }, [](DisplayObject& o, double v) { o.setY(v); }},
-    {"z", [](const DisplayObject& o) { return o.z(); }, [](DisplayObject& o, double v) { o.setZ(v); }},
-    {"scaleX", [](const DisplayObject& o) { return o.scaleX(); }, [](DisplayObject& o, double v) { o.setScaleX(v); }},
-    {"scaleY", [](const DisplayObject& o) { return o.scaleY(); }, [](DisplayObject& o, double v) { o.setScaleY(v); }},
+    {"x", [](const DisplayObject& o) { return o.x(); },
+     [](DisplayObject& o, double v) { o.setX(v); }},
+    {"y", [](const DisplayObject& o) { return o.y(); },
+     [](DisplayObject& o, double v) { o.setY(v); }},
+    {"z", [](const DisplayObject& o) { return o.z(); },
+     [](DisplayObject& o, double v) { o.setZ(v); }},
+    {"scaleX", [](const DisplayObject& o) { return o.scaleX(); },
+     [](DisplayObject& o, double v) { o.setScaleX(v); }},
+    {"scaleY", [](const DisplayObject& o) { return o.scaleY(); },
+     [](DisplayObject& o, double v) { o.setScaleY(v); }},
     {"rotation", [](const DisplayObject& o) { return o.rotation(); },
      [](DisplayObject& o, double v) { o.setRotation(v); }},
     {"rotationX", [](const DisplayObject& o) { return o.rotationX(); },
@@ -36,9 +41,12 @@ const DisplayProperty kDisplayProperties[] = {
      [](DisplayObject& o, double v) { o.setRotationY(v); }},
     {"rotationZ", [](const DisplayObject& o) { return o.rotationZ(); },
      [](DisplayObject& o, double v) { o.setRotationZ(v); }},
-    {"alpha", [](const DisplayObject& o) { return o.alpha(); }, [](DisplayObject& o, double v) { o.setAlpha(v); }},
-    {"width", [](const DisplayObject& o) { return o.width(); }, [](DisplayObject& o, double v) { o.setWidth(v); }},
-    {"height", [](const DisplayObject& o) { return o.height(); }, [](DisplayObject& o, double v) { o.setHeight(v); }},
+    {"alpha", [](const DisplayObject& o) { return o.alpha(); },
+     [](DisplayObject& o, double v) { o.setAlpha(v); }},
+    {"width", [](const DisplayObject& o) { return o.width(); },
+     [](DisplayObject& o, double v) { o.setWidth(v); }},
+    {"height", [](const DisplayObject& o) { return o.height(); },
+     [](DisplayObject& o, double v) { o.setHeight(v); }},
 };
 
 const DisplayProperty* displayProperty(std::string_view name) {
@@ -58,7 +66,8 @@ void setDisplay(Object& o, const std::string& name, double v) {
 void setFrame(Object& o, const std::string&, double v) {
   if (!std::isfinite(v)) return;
   auto& clip = static_cast<MovieClip&>(o);
-  int frame = static_cast<int>(std::clamp(roundHalfUp(v), 1.0, static_cast<double>(std::max(1, clip.totalFrames()))));
+  int frame = static_cast<int>(
+      std::clamp(roundHalfUp(v), 1.0, static_cast<double>(std::max(1, clip.totalFrames()))));
   if (frame != clip.currentFrame()) clip.gotoAndStop(frame);
 }
 
@@ -93,8 +102,8 @@ double throughKnots(const std::vector<double>& k, double p) {
     return (k[j + 1] - k[j - 1]) / 2;
   };
   double s2 = s * s, s3 = s2 * s;
-  return (2 * s3 - 3 * s2 + 1) * k[i] + (s3 - 2 * s2 + s) * slope(i) + (-2 * s3 + 3 * s2) * k[i + 1] +
-         (s3 - s2) * slope(i + 1);
+  return (2 * s3 - 3 * s2 + 1) * k[i] + (s3 - 2 * s2 + s) * slope(i) +
+         (-2 * s3 + 3 * s2) * k[i + 1] + (s3 - s2) * slope(i + 1);
 }
 }  // namespace
 

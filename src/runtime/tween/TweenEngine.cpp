@@ -21,7 +21,8 @@ void purge() {
 }
 }  // namespace
 
-std::shared_ptr<Tween> TweenEngine::to(const std::shared_ptr<Object>& target, double seconds, TweenVars vars) {
+std::shared_ptr<Tween> TweenEngine::to(const std::shared_ptr<Object>& target, double seconds,
+                                       TweenVars vars) {
   if (!target) return nullptr;
   double now = programClock().nowMs();
   auto tween = std::make_shared<Tween>(Tween::Private{}, target, seconds, std::move(vars), now);
@@ -44,9 +45,10 @@ void TweenEngine::killTweensOf(const Object* target) {
 
 bool TweenEngine::isTweening(const Object* target) {
   if (!target) return false;
-  return std::any_of(registry().tweens.begin(), registry().tweens.end(), [&](const std::shared_ptr<Tween>& t) {
-    return t->key_ == target && t->active() && !t->target_.expired();
-  });
+  return std::any_of(registry().tweens.begin(), registry().tweens.end(),
+                     [&](const std::shared_ptr<Tween>& t) {
+                       return t->key_ == target && t->active() && !t->target_.expired();
+                     });
 }
 
 void TweenEngine::pauseTweensOf(const Object* target) {
@@ -74,10 +76,9 @@ void TweenEngine::update() {
 }
 
 std::size_t TweenEngine::activeCount() {
-  return static_cast<std::size_t>(
-      std::count_if(registry().tweens.begin(), registry().tweens.end(), [](const std::shared_ptr<Tween>& t) {
-        return t->active() && !t->target_.expired();
-      }));
+  return static_cast<std::size_t>(std::count_if(
+      registry().tweens.begin(), registry().tweens.end(),
+      [](const std::shared_ptr<Tween>& t) { return t->active() && !t->target_.expired(); }));
 }
 
 void TweenEngine::killAll() {

@@ -26,7 +26,8 @@ class TweenEngine {
  public:
   // A tween of `seconds` (negative or NaN counts as 0). A 0-second tween without delay sets its
   // end values and completes before this returns. An empty target makes nothing (nullptr).
-  static std::shared_ptr<Tween> to(const std::shared_ptr<Object>& target, double seconds, TweenVars vars);
+  static std::shared_ptr<Tween> to(const std::shared_ptr<Object>& target, double seconds,
+                                   TweenVars vars);
   // Removes every tween of the target where it stands; none completes.
   static void killTweensOf(const Object* target);
   static void killTweensOf(const std::shared_ptr<Object>& target) { killTweensOf(target.get()); }

@@ -61,7 +61,8 @@ TweenVars TweenVars::fromRecord(const Value& record) {
       vars.visible = v.toBoolean();
     } else if (k == "bezierThrough") {
       if (v.isNode()) {
-        for (const Value& point : v.asNode()->list()) vars.bezierThrough.push_back(numbersOf(point));
+        for (const Value& point : v.asNode()->list())
+          vars.bezierThrough.push_back(numbersOf(point));
       }
     } else if (v.isNumber()) {
       setIn(vars.to, k, v.asNumber());

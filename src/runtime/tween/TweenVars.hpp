@@ -19,13 +19,13 @@ double linearEase(double t, double b, double c, double d);
 struct TweenVars {
   using Values = std::vector<std::pair<std::string, double>>;
 
-  Values to;                         // end values, by property name
-  Ease ease;                         // empty: linear
+  Values to;                          // end values, by property name
+  Ease ease;                          // empty: linear
   std::vector<Values> bezierThrough;  // via points, in order
-  double delay = 0;                  // seconds before the tween begins
-  std::optional<bool> visible;       // visible while running, then this value
-  std::function<void()> onComplete;  // once, at the end (never for a removed tween)
-  std::function<void()> onUpdate;    // after every step
+  double delay = 0;                   // seconds before the tween begins
+  std::optional<bool> visible;        // visible while running, then this value
+  std::function<void()> onComplete;   // once, at the end (never for a removed tween)
+  std::function<void()> onUpdate;     // after every step
 
   // Sets (or replaces) an end value.
   TweenVars& set(std::string_view name, double value);

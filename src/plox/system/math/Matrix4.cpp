@@ -217,8 +217,7 @@ Vector3& Matrix4::transformPoint(const Matrix4& m, double x, double y, double z,
 }
 
 void Matrix4::interpolate3(Matrix4& a, const Matrix4& b, double t) {
-  Vector3 up(a.m10 + (b.m10 - a.m10) * t, a.m11 + (b.m11 - a.m11) * t,
-             a.m12 + (b.m12 - a.m12) * t);
+  Vector3 up(a.m10 + (b.m10 - a.m10) * t, a.m11 + (b.m11 - a.m11) * t, a.m12 + (b.m12 - a.m12) * t);
   up.normalize();
   Vector3 dir(a.m20 + (b.m20 - a.m20) * t, a.m21 + (b.m21 - a.m21) * t,
               a.m22 + (b.m22 - a.m22) * t);

@@ -128,7 +128,9 @@ void Pool::clearAll() {
 
 void Pool::setGameObjectClass(ClassPtr cls) { registry().gameObjectClass = std::move(cls); }
 
-const std::unordered_map<std::string, Pool::ClassPtr>& Pool::linkages() { return registry().linkages; }
+const std::unordered_map<std::string, Pool::ClassPtr>& Pool::linkages() {
+  return registry().linkages;
+}
 
 const std::unordered_set<Pool::MemberPtr>& Pool::all() { return registry().all; }
 

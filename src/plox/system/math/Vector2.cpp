@@ -106,8 +106,8 @@ std::optional<runtime::Point> Vector2::intersectionOf(double x1, double y1, doub
   return p;
 }
 
-Vector2::CircleIntersection Vector2::circleOf(double ax, double ay, double bx, double by,
-                                              double cx, double cy, double r) {
+Vector2::CircleIntersection Vector2::circleOf(double ax, double ay, double bx, double by, double cx,
+                                              double cy, double r) {
   CircleIntersection out;
   double dx = bx - ax, dy = by - ay;
   double a = dx * dx + dy * dy;

@@ -50,7 +50,9 @@ Vector3& Vector3::cross(const Vector3& a, const Vector3& b, Vector3& out) {
   return out;
 }
 
-double Vector3::dot(const Vector3& a, const Vector3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Vector3::dot(const Vector3& a, const Vector3& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 
 Vector3& Vector3::abs(const Vector3& a, Vector3& out) {
   out.set(std::fabs(a.x), std::fabs(a.y), std::fabs(a.z));
@@ -160,8 +162,12 @@ void Vector3::normalize() {
 
 Vector3 Vector3::clone() const { return Vector3(x, y, z); }
 
-void Vector3::fmax(const Vector3& v) { set(std::fmax(x, v.x), std::fmax(y, v.y), std::fmax(z, v.z)); }
-void Vector3::fmin(const Vector3& v) { set(std::fmin(x, v.x), std::fmin(y, v.y), std::fmin(z, v.z)); }
+void Vector3::fmax(const Vector3& v) {
+  set(std::fmax(x, v.x), std::fmax(y, v.y), std::fmax(z, v.z));
+}
+void Vector3::fmin(const Vector3& v) {
+  set(std::fmin(x, v.x), std::fmin(y, v.y), std::fmin(z, v.z));
+}
 bool Vector3::equal(const Vector3& v) const { return equal(*this, v); }
 
 void Vector3::transform(const Matrix4& m) {

@@ -149,7 +149,8 @@ std::vector<std::string> splitText(std::string_view text, std::string_view sep) 
   std::size_t from = 0;
   while (true) {
     auto i = text.find(sep, from);
-    parts.emplace_back(text.substr(from, i == std::string_view::npos ? std::string_view::npos : i - from));
+    parts.emplace_back(
+        text.substr(from, i == std::string_view::npos ? std::string_view::npos : i - from));
     if (i == std::string_view::npos) break;
     from = i + sep.size();
   }
@@ -191,7 +192,8 @@ Value parseCommasIn(const Value& value, std::unordered_set<const Node*>& seen) {
   return current;
 }
 
-Value shuffleWith(const Value& list, std::optional<double> count, const std::function<double(double)>& pick) {
+Value shuffleWith(const Value& list, std::optional<double> count,
+                  const std::function<double(double)>& pick) {
   if (!list.isNode()) return Value();
   std::vector<Value> rest = list.asNode()->list();
   std::size_t n = rest.size();
@@ -209,7 +211,8 @@ Value shuffleWith(const Value& list, std::optional<double> count, const std::fun
 std::vector<std::string> wordsOf(const Value& words) {
   std::vector<std::string> out;
   if (words.isNode()) {
-    for (const Value& w : words.asNode()->list()) out.push_back(StringUtil::toLowerCase(w.toString()));
+    for (const Value& w : words.asNode()->list())
+      out.push_back(StringUtil::toLowerCase(w.toString()));
   } else if (!words.isNullish()) {
     out.push_back(StringUtil::toLowerCase(words.toString()));
   }
@@ -358,12 +361,15 @@ void ArrayUtil::shiftAndPush(const Value& from, const Value& to) {
 // --- tests ---
 
 bool ArrayUtil::contains(const Value& list, const Value& item) { return indexOf(list, item) >= 0; }
-bool ArrayUtil::arrayContainsValue(const Value& list, const Value& value) { return contains(list, value); }
+bool ArrayUtil::arrayContainsValue(const Value& list, const Value& value) {
+  return contains(list, value);
+}
 bool ArrayUtil::containsItem(const Value& item, const Value& list) { return contains(list, item); }
 
 bool ArrayUtil::containsPoint(const Value& point, const Value& list) {
   for (const auto& [k, e] : membersOf(list))
-    if (e.isNode() && runtime::looseEquals(e["x"], point["x"]) && runtime::looseEquals(e["y"], point["y"]))
+    if (e.isNode() && runtime::looseEquals(e["x"], point["x"]) &&
+        runtime::looseEquals(e["y"], point["y"]))
       return true;
   return false;
 }
@@ -390,7 +396,7 @@ std::size_t ArrayUtil::length(const Value& value) {
 // --- searching ---
 
 Value ArrayUtil::getItemByProperty(const Value& list, std::string_view key, const Value& value,
-                                  bool remove) {
+                                   bool remove) {
   for (const auto& [k, entry] : membersOf(list)) {
     if (!entry.isNode() || !isSet(entry, key) || !runtime::looseEquals(entry[key], value)) continue;
     if (remove) removeMember(list, k);
@@ -402,11 +408,13 @@ Value ArrayUtil::getItemByProperty(const Value& list, std::string_view key, cons
 Value ArrayUtil::getItemsByProperty(const Value& list, std::string_view key, const Value& value) {
   Value out = newList();
   for (const auto& [k, entry] : membersOf(list))
-    if (entry.isNode() && isSet(entry, key) && runtime::looseEquals(entry[key], value)) out.push(entry);
+    if (entry.isNode() && isSet(entry, key) && runtime::looseEquals(entry[key], value))
+      out.push(entry);
   return out;
 }
 
-Value ArrayUtil::searchProperty(const Value& source, std::string_view key, Value result, bool once) {
+Value ArrayUtil::searchProperty(const Value& source, std::string_view key, Value result,
+                                bool once) {
   result = orNewList(result);
   std::unordered_set<const Node*> seen;
   searchPropertyInto(source, key, result, once, seen);
@@ -512,8 +520,9 @@ Value ArrayUtil::keyValPairs(const Value& record) {
 
 Value ArrayUtil::sortObjByKeys(const Value& record) {
   std::vector<std::pair<Value, Value>> pairs = membersOf(record);
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return compareValues(a.first, b.first) < 0; });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return compareValues(a.first, b.first) < 0;
+  });
   Value out = newList();
   for (const auto& [k, v] : pairs) out.push(Value::list({k, v}));
   return out;
@@ -521,8 +530,9 @@ Value ArrayUtil::sortObjByKeys(const Value& record) {
 
 Value ArrayUtil::sortObjByValues(const Value& record) {
   std::vector<std::pair<Value, Value>> pairs = membersOf(record);
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return compareValues(a.second, b.second) < 0; });
+  std::stable_sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
+    return compareValues(a.second, b.second) < 0;
+  });
   Value out = newList();
   for (const auto& [k, v] : pairs) out.push(Value::list({k, v}));
   return out;
@@ -541,15 +551,17 @@ Value ArrayUtil::removeDuplicatesKey(const Value& list, std::string_view key) {
   for (const auto& [k, e] : membersOf(list)) {
     if (!e.isNode()) continue;
     Value kv = e[key];
-    auto it = std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return same(p.first, kv); });
+    auto it =
+        std::find_if(kept.begin(), kept.end(), [&](const auto& p) { return same(p.first, kv); });
     if (it != kept.end()) {
       it->second = e;  // the last such entry wins
     } else {
       kept.emplace_back(kv, e);
     }
   }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const auto& a, const auto& b) { return compareValues(a.first, b.first) > 0; });
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+    return compareValues(a.first, b.first) > 0;
+  });
   Value out = newList();
   for (const auto& [kv, e] : kept) out.push(e);
   return out;
@@ -589,7 +601,8 @@ Value ArrayUtil::getProbableItem(const Value& list) {
   auto share = [](const Value& e) { return MathUtil::toNumber(e["probability"]) / 100; };
   // randomChance(p) holds only for a draw above p, so an entry at 100 or more is never taken.
   bool possible = false;
-  for (const Value& e : list.asNode()->list()) possible = possible || !hasProbability(e) || share(e) < 1;
+  for (const Value& e : list.asNode()->list())
+    possible = possible || !hasProbability(e) || share(e) < 1;
   if (!possible) return Value();
   for (int i = 0; i < MAX_DRAWS; ++i) {
     Value e = getRandom(list);
@@ -675,12 +688,14 @@ Value ArrayUtil::valuesToProperty(const Value& list, std::string_view key) {
   return out;
 }
 
-void ArrayUtil::renameProperty(std::string_view oldName, std::string_view newName, const Value& tree) {
+void ArrayUtil::renameProperty(std::string_view oldName, std::string_view newName,
+                               const Value& tree) {
   std::unordered_set<const Node*> seen;
   renameIn(oldName, newName, tree, seen);
 }
 
-void ArrayUtil::mapProperty(std::string_view key, const std::function<Value(const Value&)>& operation,
+void ArrayUtil::mapProperty(std::string_view key,
+                            const std::function<Value(const Value&)>& operation,
                             const Value& tree) {
   if (!operation) return;
   std::unordered_set<const Node*> seen;

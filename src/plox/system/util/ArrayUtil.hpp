@@ -125,7 +125,8 @@ class ArrayUtil {
   static Value sumExtract(const Value& source, Value target);
   static Value parseToFields(const Value& list);
   static Value parseCommas(const Value& value = Value());
-  static Value stringToItems(std::string_view text, std::optional<std::string_view> separator = std::nullopt,
+  static Value stringToItems(std::string_view text,
+                             std::optional<std::string_view> separator = std::nullopt,
                              std::optional<std::string_view> key = std::nullopt);
   static Value shiftDictionary(const Value& map);
   static double getMaxAttribute(const Value& list, std::string_view key);

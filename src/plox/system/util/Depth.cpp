@@ -23,14 +23,17 @@ std::vector<DisplayObjectPtr> childrenOf(const Depth::ContainerPtr& c) {
 // Moves each entry, in its own parent, to the child index of its position.
 void restackEach(const std::vector<DisplayObjectPtr>& list) {
   for (std::size_t i = 0; i < list.size(); ++i)
-    if (list[i] && list[i]->parent()) list[i]->parent()->setChildIndex(list[i].get(), static_cast<int>(i));
+    if (list[i] && list[i]->parent())
+      list[i]->parent()->setChildIndex(list[i].get(), static_cast<int>(i));
 }
 
 std::vector<DisplayObjectPtr> sortChildrenBy(const Depth::ContainerPtr& container,
                                              double (DisplayObject::*key)() const) {
   std::vector<DisplayObjectPtr> list = childrenOf(container);
   std::stable_sort(list.begin(), list.end(),
-                   [&](const DisplayObjectPtr& a, const DisplayObjectPtr& b) { return ((*a).*key)() < ((*b).*key)(); });
+                   [&](const DisplayObjectPtr& a, const DisplayObjectPtr& b) {
+                     return ((*a).*key)() < ((*b).*key)();
+                   });
   restackEach(list);
   return list;
 }
@@ -99,7 +102,8 @@ std::vector<DisplayObjectPtr> Depth::getChilds(const ContainerPtr& container, Ke
   return out;
 }
 
-std::vector<Depth::ClipPtr> Depth::getClips(const ContainerPtr& container, Keys include, Keys exclude) {
+std::vector<Depth::ClipPtr> Depth::getClips(const ContainerPtr& container, Keys include,
+                                            Keys exclude) {
   std::vector<ClipPtr> out;
   for (const auto& child : childrenOf(container)) {
     auto clip = std::dynamic_pointer_cast<runtime::MovieClip>(child);
@@ -119,7 +123,8 @@ std::unordered_map<std::string, Depth::ClipPtr> Depth::getClipsNames(const Conta
   return out;
 }
 
-std::vector<Depth::ClipPtr> Depth::removeClips(const ContainerPtr& container, Keys include, Keys exclude) {
+std::vector<Depth::ClipPtr> Depth::removeClips(const ContainerPtr& container, Keys include,
+                                               Keys exclude) {
   std::vector<ClipPtr> clips = getClips(container, include, exclude);
   for (const auto& clip : clips) removeChild(clip);
   return clips;
@@ -149,22 +154,26 @@ std::vector<DisplayObjectPtr> Depth::sortX(const ContainerPtr& container) {
   return sortChildrenBy(container, &DisplayObject::x);
 }
 
-std::vector<DisplayObjectPtr> Depth::sortZ(const ContainerPtr& container) { return sortZ(childrenOf(container)); }
+std::vector<DisplayObjectPtr> Depth::sortZ(const ContainerPtr& container) {
+  return sortZ(childrenOf(container));
+}
 
 std::vector<DisplayObjectPtr> Depth::sortZ(const std::vector<DisplayObjectPtr>& list) {
   std::vector<DisplayObjectPtr> sorted;
   for (const auto& o : list)
     if (o) sorted.push_back(o);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](const DisplayObjectPtr& a, const DisplayObjectPtr& b) { return a->z() > b->z(); });
+  std::stable_sort(
+      sorted.begin(), sorted.end(),
+      [](const DisplayObjectPtr& a, const DisplayObjectPtr& b) { return a->z() > b->z(); });
   restackEach(sorted);
   return sorted;
 }
 
 void Depth::sortZArray(std::vector<DisplayObjectPtr>& list) {
   std::erase(list, nullptr);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const DisplayObjectPtr& a, const DisplayObjectPtr& b) { return a->z() < b->z(); });
+  std::stable_sort(
+      list.begin(), list.end(),
+      [](const DisplayObjectPtr& a, const DisplayObjectPtr& b) { return a->z() < b->z(); });
   restackInParentOf(list);
 }
 
@@ -177,10 +186,12 @@ void Depth::restackInParentOf(const std::vector<DisplayObjectPtr>& list) {
 }
 
 runtime::Value Depth::sortSprites(const runtime::Value& list, std::string_view key) {
-  std::vector<runtime::Value> entries = list.isNode() ? list.asNode()->list() : std::vector<runtime::Value>{};
-  std::stable_sort(entries.begin(), entries.end(), [&](const runtime::Value& a, const runtime::Value& b) {
-    return a[key].toNumber() > b[key].toNumber();
-  });
+  std::vector<runtime::Value> entries =
+      list.isNode() ? list.asNode()->list() : std::vector<runtime::Value>{};
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const runtime::Value& a, const runtime::Value& b) {
+                     return a[key].toNumber() > b[key].toNumber();
+                   });
   std::vector<DisplayObjectPtr> sprites;
   runtime::Value out = runtime::Value::node();
   for (const auto& e : entries) {
@@ -207,8 +218,10 @@ void Depth::sortISO(const runtime::Value& list, bool mirrored) {
     for (std::size_t b = 0; b < n; ++b) {
       if (a == b) continue;
       const auto& B = entries[b];
-      bool dep = (A["right"].toNumber() <= B["left"].toNumber() && A["y"].toNumber() >= B["bottom"].toNumber()) ||
-                 (A["bottom"].toNumber() >= B["y"].toNumber() && A["left"].toNumber() <= B["right"].toNumber());
+      bool dep = (A["right"].toNumber() <= B["left"].toNumber() &&
+                  A["y"].toNumber() >= B["bottom"].toNumber()) ||
+                 (A["bottom"].toNumber() >= B["y"].toNumber() &&
+                  A["left"].toNumber() <= B["right"].toNumber());
       if (dep) behind[a].push_back(b);
     }
   }
@@ -222,7 +235,8 @@ void Depth::sortISO(const runtime::Value& list, bool mirrored) {
     if (e["z"].toNumber() != depth) {
       e.set("z", depth);
       auto target = e["target"].object<DisplayObject>();
-      if (target && target->parent()) target->parent()->setChildIndex(target.get(), static_cast<int>(depth));
+      if (target && target->parent())
+        target->parent()->setChildIndex(target.get(), static_cast<int>(depth));
     }
     ++depth;
   };

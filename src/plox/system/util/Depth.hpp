@@ -57,8 +57,8 @@ class Depth {
   static std::unordered_map<std::string, ClipPtr> getClipsNames(const ContainerPtr& container,
                                                                 Keys include = std::nullopt,
                                                                 Keys exclude = std::nullopt);
-  static std::vector<ClipPtr> removeClips(const ContainerPtr& container, Keys include = std::nullopt,
-                                          Keys exclude = std::nullopt);
+  static std::vector<ClipPtr> removeClips(const ContainerPtr& container,
+                                          Keys include = std::nullopt, Keys exclude = std::nullopt);
   static DisplayObjectPtr getFirstChild(const ContainerPtr& container);
   static void setChild(const DisplayObjectPtr& object, const ContainerPtr& container);
 
@@ -66,8 +66,8 @@ class Depth {
   static runtime::Point localToLocal(const runtime::DisplayObject& object,
                                      const runtime::DisplayObject* space = nullptr);
   template <class Target>
-  static void localToTarget(const runtime::DisplayObject& object, const runtime::DisplayObject* space,
-                            Target& target) {
+  static void localToTarget(const runtime::DisplayObject& object,
+                            const runtime::DisplayObject* space, Target& target) {
     runtime::Point p = localToLocal(object, space);
     target.x = p.x;
     target.y = p.y;
@@ -87,7 +87,8 @@ class Depth {
   template <class Ptr>
   static void sortZParticles(std::vector<Ptr>& list) {
     if (list.empty()) return;
-    std::stable_sort(list.begin(), list.end(), [](const Ptr& a, const Ptr& b) { return a->z > b->z; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Ptr& a, const Ptr& b) { return a->z > b->z; });
     std::vector<DisplayObjectPtr> targets;
     for (const Ptr& p : list) targets.push_back(p->target);
     restackInParentOf(targets);

@@ -73,7 +73,9 @@ bool Random::chance(double p) { return draw() < p; }
 
 std::int32_t Random::ranggeInt(std::int32_t a, std::int32_t b) { return MathUtil::randomInt(a, b); }
 
-runtime::Value Random::arraySlot(const runtime::Value& list) { return MathUtil::randomArraySlot(list); }
+runtime::Value Random::arraySlot(const runtime::Value& list) {
+  return MathUtil::randomArraySlot(list);
+}
 
 void Random::setSeed(double s) { seedValue() = s; }
 

@@ -1,9 +1,10 @@
 #include "plox/system/util/StringUtil.hpp"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cwctype>
-#include <locale.h>
 #include <set>
 #include <unordered_set>
 
@@ -66,8 +67,20 @@ std::int64_t find16(U16View text, U16View part, std::size_t from) {
 
 bool isLinkBoundary(char16_t c) {
   switch (c) {
-    case u' ': case u',': case u'\u00F1': case u'!': case u'|': case u'#': case u'$':
-    case u'%': case u'&': case u'(': case u')': case u'=': case u'\u00A1': case u'\u00A0':
+    case u' ':
+    case u',':
+    case u'\u00F1':
+    case u'!':
+    case u'|':
+    case u'#':
+    case u'$':
+    case u'%':
+    case u'&':
+    case u'(':
+    case u')':
+    case u'=':
+    case u'\u00A1':
+    case u'\u00A0':
       return true;
     default:
       return false;
@@ -79,8 +92,8 @@ StringUtil::Match makeMatch(U16View text, std::int64_t start, std::int64_t end) 
   m.start = start;
   m.end = end;
   m.lenght = end - start;
-  m.text = StringUtil::fromUtf16(text.substr(static_cast<std::size_t>(start),
-                                             static_cast<std::size_t>(end - start)));
+  m.text = StringUtil::fromUtf16(
+      text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
   return m;
 }
 
@@ -89,14 +102,29 @@ std::string escapeForAttribute(std::string_view address) {
   std::string out;
   for (char c : address) {
     switch (c) {
-      case '\'': out += "%27"; break;
-      case '"': out += "%22"; break;
-      case '<': out += "%3C"; break;
-      case '>': out += "%3E"; break;
-      case '\t': out += "%09"; break;
-      case '\n': out += "%0A"; break;
-      case '\r': out += "%0D"; break;
-      default: out += c;
+      case '\'':
+        out += "%27";
+        break;
+      case '"':
+        out += "%22";
+        break;
+      case '<':
+        out += "%3C";
+        break;
+      case '>':
+        out += "%3E";
+        break;
+      case '\t':
+        out += "%09";
+        break;
+      case '\n':
+        out += "%0A";
+        break;
+      case '\r':
+        out += "%0D";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -145,7 +173,9 @@ std::u16string StringUtil::toUtf16(std::string_view text) {
     auto cont = [&](std::size_t k) {
       return i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
     };
-    auto at = [&](std::size_t k) { return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F); };
+    auto at = [&](std::size_t k) {
+      return static_cast<char32_t>(static_cast<unsigned char>(text[i + k]) & 0x3F);
+    };
     if (b0 < 0x80) {
       cp = b0;
     } else if (b0 >= 0xC2 && b0 <= 0xDF && cont(1)) {
@@ -202,7 +232,9 @@ std::u16string StringUtil::toLowerCase16(std::u16string_view text) {
       out += c;
     } else {
       char32_t lower = lowerCodePoint(c);
-      out += (lower < 0x10000 && !(lower >= 0xD800 && lower <= 0xDFFF)) ? static_cast<char16_t>(lower) : c;
+      out += (lower < 0x10000 && !(lower >= 0xD800 && lower <= 0xDFFF))
+                 ? static_cast<char16_t>(lower)
+                 : c;
     }
   }
   return out;
@@ -411,7 +443,8 @@ std::vector<StringUtil::Match> StringUtil::getIndexAndEnds(std::string_view text
   // One per start (the last wins), from the highest start to the lowest.
   for (auto it = all.rbegin(); it != all.rend(); ++it)
     if (starts.insert(it->start).second) out.push_back(*it);
-  std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) { return a.start > b.start; });
+  std::sort(out.begin(), out.end(),
+            [](const Match& a, const Match& b) { return a.start > b.start; });
   return out;
 }
 
@@ -457,8 +490,10 @@ std::string StringUtil::formatURLs(std::string_view text) {
     } else {
       address = "http://www." + word;
     }
-    std::string markup = "<a href='" + escapeForAttribute(address) + "' target='_blank' >" + word + "</a>";
-    out.replace(static_cast<std::size_t>(c.start), static_cast<std::size_t>(c.lenght), toUtf16(markup));
+    std::string markup =
+        "<a href='" + escapeForAttribute(address) + "' target='_blank' >" + word + "</a>";
+    out.replace(static_cast<std::size_t>(c.start), static_cast<std::size_t>(c.lenght),
+                toUtf16(markup));
   }
   return fromUtf16(out);
 }
@@ -541,9 +576,13 @@ bool StringUtil::validateEmail(std::string_view text) {
   return true;
 }
 
-bool StringUtil::beginsWith(std::string_view text, std::string_view part) { return text.starts_with(part); }
+bool StringUtil::beginsWith(std::string_view text, std::string_view part) {
+  return text.starts_with(part);
+}
 
-bool StringUtil::endsWith(std::string_view text, std::string_view part) { return text.ends_with(part); }
+bool StringUtil::endsWith(std::string_view text, std::string_view part) {
+  return text.ends_with(part);
+}
 
 std::string StringUtil::replaceStr(std::string_view text, std::string_view search,
                                    std::string_view replacement) {

@@ -92,7 +92,8 @@ class StringUtil {
   // URL variables name0=…&name1=… into records, one per index while the first field is set.
   static runtime::Value decode(std::string_view variables, std::string_view fields);
   static std::optional<std::string> validate(const std::optional<std::string>& text);
-  static std::string toDollars(double number, std::string_view sign = "$", std::int32_t divisor = 1);
+  static std::string toDollars(double number, std::string_view sign = "$",
+                               std::int32_t divisor = 1);
   static std::string getTimeString(std::int32_t milliseconds, std::string_view separator = ".");
   static std::string getFormatTime(std::int32_t milliseconds, bool fraction = true);
 };

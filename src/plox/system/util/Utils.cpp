@@ -74,7 +74,8 @@ std::vector<std::pair<std::weak_ptr<runtime::DisplayObjectContainer>, std::strin
 
 // A plain clip of a library symbol: the symbol's frames and children, whatever class the
 // library document names for it.
-runtime::MovieClipPtr plainSymbolClip(const std::weak_ptr<const runtime::AssetLibrary>& weak, const std::string& name) {
+runtime::MovieClipPtr plainSymbolClip(const std::weak_ptr<const runtime::AssetLibrary>& weak,
+                                      const std::string& name) {
   auto lib = weak.lock();
   runtime::TimelinePtr timeline = lib ? lib->timeline(name) : nullptr;
   if (!timeline) return nullptr;
@@ -113,7 +114,8 @@ void Utils::setSWFFolder(std::string folder) {
   swfFolder() = std::move(folder);
 }
 
-runtime::ObjectPtr Utils::attach(std::string_view name, const runtime::Value& arg, const ContainerPtr& parent,
+runtime::ObjectPtr Utils::attach(std::string_view name, const runtime::Value& arg,
+                                 const ContainerPtr& parent,
                                  const std::optional<std::string>& libraryURL) {
   Class cls = asClass(name);
   if (!cls) cls = asClass("project." + std::string(name));
@@ -125,7 +127,8 @@ runtime::ObjectPtr Utils::attach(std::string_view name, const runtime::Value& ar
   return attach(cls, arg, parent);
 }
 
-runtime::ObjectPtr Utils::attach(const Class& cls, const runtime::Value& arg, const ContainerPtr& parent) {
+runtime::ObjectPtr Utils::attach(const Class& cls, const runtime::Value& arg,
+                                 const ContainerPtr& parent) {
   if (!cls) return nullptr;
   runtime::ObjectPtr object = cls.make(arg.toBoolean() ? arg : runtime::Value());
   if (!object) return nullptr;
@@ -136,7 +139,8 @@ runtime::ObjectPtr Utils::attach(const Class& cls, const runtime::Value& arg, co
     builtClasses().try_emplace(std::type_index(typeid(built)), cls);
   }
   if (parent)
-    if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(object)) parent->addChild(display);
+    if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(object))
+      parent->addChild(display);
   return object;
 }
 
@@ -145,7 +149,8 @@ runtime::ObjectPtr Utils::duplicate(const runtime::ObjectPtr& object, const Cont
   if (!cls) return nullptr;
   runtime::ObjectPtr copy = cls.make(runtime::Value());
   if (parent)
-    if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(copy)) parent->addChild(display);
+    if (auto display = std::dynamic_pointer_cast<runtime::DisplayObject>(copy))
+      parent->addChild(display);
   return copy;
 }
 
@@ -155,20 +160,24 @@ Utils::Class Utils::getConstructor(const runtime::ObjectPtr& object) {
   if (clip && !clip->symbolName().empty()) {
     // The clip knows how to make another of its symbol (as the symbol's class, if it has one).
     std::weak_ptr<runtime::MovieClip> weak = clip;
-    return {clip->symbolName(), [weak](const runtime::Value&) -> runtime::ObjectPtr {
+    return {clip->symbolName(),
+            [weak](const runtime::Value&) -> runtime::ObjectPtr {
               auto c = weak.lock();
               return c ? c->clone() : nullptr;
-            }, false};
+            },
+            false};
   }
   const runtime::Object& held = *object;
   auto it = builtClasses().find(std::type_index(typeid(held)));
   if (it != builtClasses().end()) return it->second;
   if (clip) {
     std::weak_ptr<runtime::MovieClip> weak = clip;
-    return {"", [weak](const runtime::Value&) -> runtime::ObjectPtr {
+    return {"",
+            [weak](const runtime::Value&) -> runtime::ObjectPtr {
               auto c = weak.lock();
               return c ? c->clone() : nullptr;
-            }, false};
+            },
+            false};
   }
   return {};
 }
@@ -177,7 +186,9 @@ Utils::Class Utils::asClass(std::string_view qualifiedName) {
   const std::string name(qualifiedName);
   const runtime::ClassRegistry& registry = runtime::ClassRegistry::global();
   if (name.empty() || !registry.has(name)) return {};
-  return {name, [name](const runtime::Value& arg) { return runtime::ClassRegistry::global().create(name, arg); }};
+  return {name, [name](const runtime::Value& arg) {
+            return runtime::ClassRegistry::global().create(name, arg);
+          }};
 }
 
 Utils::Class Utils::getDefinition(const std::string& url, std::string_view name) {
@@ -187,16 +198,21 @@ Utils::Class Utils::getDefinition(const std::string& url, std::string_view name)
   const std::string symbol(name);
   std::weak_ptr<const runtime::AssetLibrary> weak = lib;
   if (lib->hasSymbol(symbol))
-    return {symbol, [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr { return plainSymbolClip(weak, symbol); },
-            false};
-  if (lib->soundBytes(symbol))
-    return {symbol, [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr {
-              auto l = weak.lock();
-              std::optional<std::string> bytes = l ? l->soundBytes(symbol) : std::nullopt;
-              if (!bytes) return nullptr;
-              return runtime::Sound::fromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+    return {symbol,
+            [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr {
+              return plainSymbolClip(weak, symbol);
             },
             false};
+  if (lib->soundBytes(symbol))
+    return {
+        symbol,
+        [weak, symbol](const runtime::Value&) -> runtime::ObjectPtr {
+          auto l = weak.lock();
+          std::optional<std::string> bytes = l ? l->soundBytes(symbol) : std::nullopt;
+          if (!bytes) return nullptr;
+          return runtime::Sound::fromBytes(std::vector<std::uint8_t>(bytes->begin(), bytes->end()));
+        },
+        false};
   return {};
 }
 
@@ -214,7 +230,8 @@ std::string Utils::getFilePath(const runtime::DisplayObjectContainer* container)
 
 void Utils::setFilePath(const ContainerPtr& container, std::string url) {
   auto& paths = filePaths();
-  std::erase_if(paths, [&](const auto& e) { return e.first.expired() || e.first.lock() == container; });
+  std::erase_if(paths,
+                [&](const auto& e) { return e.first.expired() || e.first.lock() == container; });
   if (container) paths.emplace_back(container, std::move(url));
 }
 
@@ -222,7 +239,9 @@ bool Utils::getURL(const std::string& url, const std::string& window) {
   return runtime::Browser::navigateToURL(url, window);
 }
 
-bool Utils::toBoolean(const runtime::Value& value) { return value.isString() && value.asString() == "true"; }
+bool Utils::toBoolean(const runtime::Value& value) {
+  return value.isString() && value.asString() == "true";
+}
 
 runtime::Value Utils::orValue(const runtime::Value& value, const runtime::Value& fallback) {
   return value.isNullish() ? fallback : value;
@@ -236,7 +255,8 @@ bool Utils::switchBoolean(const runtime::Value& value) { return !value.toBoolean
 
 void Utils::tracer(const runtime::Value& value) { runtime::trace(StringUtil::toString(value)); }
 
-void Utils::renameVariable(std::string_view oldName, std::string_view newName, const runtime::Value& record) {
+void Utils::renameVariable(std::string_view oldName, std::string_view newName,
+                           const runtime::Value& record) {
   if (!record.isNode() || !record.has(oldName) || oldName == newName) return;
   const runtime::Value v = record[oldName];
   record.remove(oldName);

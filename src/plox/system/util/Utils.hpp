@@ -54,25 +54,29 @@ class Utils {
   };
   using ContainerPtr = runtime::DisplayObjectContainerPtr;
   // The asset library loaded at run time from an address, or nullptr (the loader installs it).
-  using LibraryLookup = std::function<std::shared_ptr<const runtime::AssetLibrary>(const std::string& url)>;
+  using LibraryLookup =
+      std::function<std::shared_ptr<const runtime::AssetLibrary>(const std::string& url)>;
 
   // A new object of the class found for the name (the name, then "project." + name, then the
   // library of `libraryURL`, else of Plox::externalAssets), built with the argument when it
   // counts as true and put on top of the parent; nullptr when no class is found.
-  static runtime::ObjectPtr attach(std::string_view name, const runtime::Value& arg = runtime::Value(),
+  static runtime::ObjectPtr attach(std::string_view name,
+                                   const runtime::Value& arg = runtime::Value(),
                                    const ContainerPtr& parent = nullptr,
                                    const std::optional<std::string>& libraryURL = std::nullopt);
   static runtime::ObjectPtr attach(const Class& cls, const runtime::Value& arg = runtime::Value(),
                                    const ContainerPtr& parent = nullptr);
   template <class T>
-  static std::shared_ptr<T> attachAs(std::string_view name, const runtime::Value& arg = runtime::Value(),
+  static std::shared_ptr<T> attachAs(std::string_view name,
+                                     const runtime::Value& arg = runtime::Value(),
                                      const ContainerPtr& parent = nullptr,
                                      const std::optional<std::string>& libraryURL = std::nullopt) {
     return std::dynamic_pointer_cast<T>(attach(name, arg, parent, libraryURL));
   }
   // A new object of the object's class, built without arguments (no state copied), on top of
   // the parent when one is given; nullptr when its class is not known.
-  static runtime::ObjectPtr duplicate(const runtime::ObjectPtr& object, const ContainerPtr& parent = nullptr);
+  static runtime::ObjectPtr duplicate(const runtime::ObjectPtr& object,
+                                      const ContainerPtr& parent = nullptr);
   // The class of an object: a clip's library symbol, else the class attach built it from, else
   // (for a clip) a fresh clip on the same timeline.
   static Class getConstructor(const runtime::ObjectPtr& object);
@@ -103,7 +107,8 @@ class Utils {
   // The indented dump of the value to the debug trace.
   static void tracer(const runtime::Value& value);
   // Moves a record's member to a new name.
-  static void renameVariable(std::string_view oldName, std::string_view newName, const runtime::Value& record);
+  static void renameVariable(std::string_view oldName, std::string_view newName,
+                             const runtime::Value& record);
   // False for numbers, texts and booleans; true for anything else, nothing included.
   static bool isObject(const runtime::Value& value);
 };

@@ -75,7 +75,8 @@ class Writer {
     if (std::find(path_.begin(), path_.end(), &node) != path_.end()) return;
     path_.push_back(&node);
     const auto& list = node.list();
-    for (std::size_t i = 0; i < list.size(); ++i) member(out, MathUtil::toText(static_cast<double>(i)), true, list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i)
+      member(out, MathUtil::toText(static_cast<double>(i)), true, list[i]);
     for (const auto& [name, v] : node.members()) member(out, name, false, v);
     path_.pop_back();
   }
@@ -137,7 +138,8 @@ std::string XMLCodec::enc(const Value& value, std::string_view rootName) {
   return toXML(value, std::nullopt, rootName);
 }
 
-std::string XMLCodec::toXML(const Value& value, const std::optional<std::vector<std::string>>& filter,
+std::string XMLCodec::toXML(const Value& value,
+                            const std::optional<std::vector<std::string>>& filter,
                             std::string_view rootName) {
   std::string out = "<";
   out += rootName;
