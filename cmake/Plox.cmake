@@ -14,13 +14,20 @@ if(PLOX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds every direct subfolder of DIR (in name order) that has a CMakeLists.txt.
+# Adds every subfolder of DIR (in name order) that has a CMakeLists.txt; a folder without one is
+# searched further, so tests/ and bench/ can mirror the nesting of src/.
 function(plox_add_subdirectories dir)
   file(GLOB children RELATIVE ${CMAKE_SOURCE_DIR}/${dir} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
   foreach(child IN LISTS children)
-    if(IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${dir}/${child} AND EXISTS ${CMAKE_SOURCE_DIR}/${dir}/${child}/CMakeLists.txt)
-      add_subdirectory(${CMAKE_SOURCE_DIR}/${dir}/${child} ${CMAKE_BINARY_DIR}/${dir}/${child})
+    set(path ${CMAKE_SOURCE_DIR}/${dir}/${child})
+    if(NOT IS_DIRECTORY ${path})
+      continue()
+    endif()
+    if(EXISTS ${path}/CMakeLists.txt)
+      add_subdirectory(${path} ${CMAKE_BINARY_DIR}/${dir}/${child})
+    else()
+      plox_add_subdirectories(${dir}/${child})
     endif()
   endforeach()
 endfunction()
