@@ -22,7 +22,7 @@ std::string usage(const std::string& program) {
          "\n"
          "Options:\n"
          "  --assets DIR             the asset pack to show (default: ./assets when it exists,\n"
-         "                           else a small built-in test scene)\n"
+         "                           else an empty stage)\n"
          "  --data-dir DIR           where saved data goes (default: $XDG_DATA_HOME/vantrel)\n"
          "  --headless               no window and no sound device: run on a stepped clock as\n"
          "                           fast as possible (needs --ticks)\n"

@@ -94,8 +94,6 @@ void Plox::getStage() {
 
 void Plox::onStageLoaded() {
   if (started_ || !runtime::DisplayObject::stage()) return;
-  removeEventListener(frameListener_);
-  frameListener_ = 0;
   _init();
 }
 
@@ -110,9 +108,14 @@ void Plox::runHook(Service service) {
 void Plox::_init() {
   if (started_) return;
   started_ = true;
+  // Whichever way start-up came (a load report or a display frame), both waits end here.
   if (progressListener_) {
     removeEventListener(progressListener_);
     progressListener_ = 0;
+  }
+  if (frameListener_) {
+    removeEventListener(frameListener_);
+    frameListener_ = 0;
   }
 
   target = self<runtime::DisplayObjectContainer>();

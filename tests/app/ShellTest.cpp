@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "DemoScene.hpp"
+#include "app/Presenter.hpp"
 #include "app/Shell.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/core/Clock.hpp"
@@ -120,9 +122,8 @@ TEST(Shell, ScreenshotsAtStartAndAtATick) {
   app::Options o = headless(5);
   o.screenshots = {{0, dir.path / "start.png"}, {5, dir.path / "end.png"}};
   app::Shell shell(o);
-  shell.setRootFactory([](runtime::Stage& s, const runtime::AssetLibraryPtr&) {
-    return app::Shell::builtInScene(s);
-  });
+  shell.setRootFactory(
+      [](runtime::Stage& s, const runtime::AssetLibraryPtr&) { return app_test::demoScene(s); });
   ASSERT_EQ(shell.run(), 0);
   for (const char* f : {"start.png", "end.png"}) {
     auto png = runtime::BitmapData::decodePNG((dir.path / f).string());
@@ -179,7 +180,7 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
       {240, 1000, {0, 300, 240, 400}},
   };
   for (const auto& c : cases) {
-    SDL_Rect v = app::Shell::showAllView(c.ow, c.oh, 480, 800);
+    SDL_Rect v = app::Presenter::showAllView(c.ow, c.oh, 480, 800);
     EXPECT_EQ(v.x, c.want.x) << c.ow << "x" << c.oh;
     EXPECT_EQ(v.y, c.want.y) << c.ow << "x" << c.oh;
     EXPECT_EQ(v.w, c.want.w) << c.ow << "x" << c.oh;
@@ -188,17 +189,18 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
   auto same = [](SDL_Rect a, SDL_Rect b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
   };
-  EXPECT_TRUE(same(app::Shell::scaledView("showAll", 1000, 800, 480, 800), {260, 0, 480, 800}));
-  EXPECT_TRUE(same(app::Shell::scaledView("exactFit", 1000, 800, 480, 800), {0, 0, 1000, 800}));
+  EXPECT_TRUE(same(app::Presenter::scaledView("showAll", 1000, 800, 480, 800), {260, 0, 480, 800}));
+  EXPECT_TRUE(same(app::Presenter::scaledView("exactFit", 1000, 800, 480, 800), {0, 0, 1000, 800}));
   // noBorder fills the wide window: the stage is scaled to its width and cut above and below.
-  EXPECT_TRUE(same(app::Shell::scaledView("noBorder", 960, 800, 480, 800), {0, -400, 960, 1600}));
+  EXPECT_TRUE(
+      same(app::Presenter::scaledView("noBorder", 960, 800, 480, 800), {0, -400, 960, 1600}));
   double sx = 0, sy = 0;
-  app::Shell::viewToStage(app::Shell::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480, 800,
-                          sx, sy);
+  app::Presenter::viewToStage(app::Presenter::showAllView(1000, 800, 480, 800), 260 + 240, 400, 480,
+                              800, sx, sy);
   EXPECT_DOUBLE_EQ(sx, 240);
   EXPECT_DOUBLE_EQ(sy, 400);
-  app::Shell::viewToStage(app::Shell::showAllView(240, 1000, 480, 800), 120, 300 + 400, 480, 800,
-                          sx, sy);
+  app::Presenter::viewToStage(app::Presenter::showAllView(240, 1000, 480, 800), 120, 300 + 400, 480,
+                              800, sx, sy);
   EXPECT_DOUBLE_EQ(sx, 240);
   EXPECT_DOUBLE_EQ(sy, 800);
 }
@@ -246,4 +248,28 @@ TEST(Shell, ExitAskedWhileBuildingEndsAtOnce) {
   EXPECT_EQ(shell.run(), 4);
   EXPECT_EQ(*frames, 0);
   runtime::NativeApplication::resetForTests();
+}
+
+TEST(Shell, WithoutAPackTheStageStaysEmpty) {
+  TempDir dir;
+  const fs::path cwd = fs::current_path();
+  fs::current_path(dir.path);  // no ./assets here
+  int status = -1, children = -1, width = 0, height = 0;
+  testing::internal::CaptureStderr();
+  {
+    app::Shell shell(headless(3));
+    status = shell.run();
+    if (shell.stage()) {
+      children = shell.stage()->numChildren();
+      width = shell.stage()->stageWidth();
+      height = shell.stage()->stageHeight();
+    }
+  }
+  const std::string err = testing::internal::GetCapturedStderr();
+  fs::current_path(cwd);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(children, 0);
+  EXPECT_EQ(width, app::Presenter::DEFAULT_WIDTH);
+  EXPECT_EQ(height, app::Presenter::DEFAULT_HEIGHT);
+  EXPECT_NE(err.find("no asset pack"), std::string::npos) << err;
 }

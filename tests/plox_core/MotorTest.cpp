@@ -8,7 +8,6 @@
 #include "plox/system/Motor.hpp"
 #include "plox/system/Tickable.hpp"
 #include "runtime/core/Clock.hpp"
-#include "runtime/core/Timer.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/Stage.hpp"
 
@@ -154,7 +153,7 @@ TEST_F(MotorTest, TimerSourceTicksSixtyTimesASecond) {
   Motor::add([&ticks] { ++ticks; });
   for (int i = 0; i < 60; ++i) {
     clock_->advance(1000.0 / 60);
-    runtime::Timer::poll();
+    Motor::poll();
   }
   EXPECT_EQ(ticks, 60);
 }
@@ -165,7 +164,7 @@ TEST_F(MotorTest, ARateOfZeroGivesNoTicks) {
   int ticks = 0;
   Motor::add([&ticks] { ++ticks; });
   clock_->advance(1000);
-  runtime::Timer::poll();
+  Motor::poll();
   EXPECT_EQ(ticks, 0);
   EXPECT_TRUE(trace.contains("no update ticks"));
 }
@@ -177,11 +176,11 @@ TEST_F(MotorTest, AStalledTimerTicksOnceAndOnlySecondsCatchUp) {
   Motor::add([&ticks] { ++ticks; });
   Motor::addTime([&seconds] { ++seconds; });
   clock_->advance(3500);
-  runtime::Timer::poll();
+  Motor::poll();
   EXPECT_EQ(ticks, 1);
   EXPECT_EQ(seconds, 3);
   clock_->advance(1000.0 / 60);
-  runtime::Timer::poll();
+  Motor::poll();
   EXPECT_EQ(ticks, 2);
 }
 
@@ -193,7 +192,7 @@ TEST_F(MotorTest, FrameModeTicksOnStageFramesAndInitSwitchesBack) {
   int ticks = 0;
   Motor::add([&ticks] { ++ticks; });
   clock_->advance(1000);
-  runtime::Timer::poll();
+  Motor::poll();
   EXPECT_EQ(ticks, 0);  // no timer in frame mode
   stage->enterFrame();
   stage->enterFrame();
@@ -204,7 +203,7 @@ TEST_F(MotorTest, FrameModeTicksOnStageFramesAndInitSwitchesBack) {
   EXPECT_EQ(ticks, 2);  // detached from the frames
   EXPECT_EQ(stage->frameRate(), 60);
   clock_->advance(1000.0 / 60);
-  runtime::Timer::poll();
+  Motor::poll();
   EXPECT_EQ(ticks, 3);
 }
 

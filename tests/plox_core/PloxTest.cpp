@@ -130,6 +130,22 @@ TEST_F(PloxTest, RootWithoutParentStartsOnTheFirstFrameOnStage) {
   EXPECT_TRUE(log.empty());  // start-up runs once
 }
 
+TEST_F(PloxTest, ALoadReportThatStartsARootWithoutParentEndsItsFrameCheck) {
+  // Made without a parent: the per-frame check is installed; then, as the shell does, the root
+  // goes on the stage and its content reports itself loaded before any frame.
+  auto doc = Plox::create<Doc>();
+  doc->setName("root");
+  ASSERT_TRUE(doc->hasEventListener(runtime::Event::ENTER_FRAME));
+  stage->addChild(doc);
+  progress(*doc, 1, 1);
+  EXPECT_EQ(log, fullStart("root"));
+  EXPECT_FALSE(doc->hasEventListener(runtime::Event::ENTER_FRAME));
+  EXPECT_FALSE(doc->hasEventListener(runtime::ProgressEvent::PROGRESS));
+  log.clear();
+  stage->enterFrame();
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PloxTest, ARootMadeAnyWayStartsAfterItsConstruction) {
   // As a class registry makes it: no factory of Plox involved.
   std::shared_ptr<Doc> doc = std::make_shared<Doc>();

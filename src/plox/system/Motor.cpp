@@ -1,6 +1,7 @@
 #include "plox/system/Motor.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
@@ -9,7 +10,6 @@
 #include "plox/system/Tickable.hpp"
 #include "plox/system/util/MathUtil.hpp"
 #include "runtime/core/Clock.hpp"
-#include "runtime/core/Timer.hpp"
 #include "runtime/core/Trace.hpp"
 
 namespace plox {
@@ -34,7 +34,12 @@ struct Loop {
   std::int32_t mode = Motor::MODE_TIMER;
   int startMs = 0;
   std::int32_t delivered = 0;
-  std::unique_ptr<runtime::Timer> timer;
+  // The timer of timer mode, read by poll(): its period, when it started, the periods counted
+  // so far and the time of the last tick.
+  bool timerRunning = false;
+  double periodMs = 0;
+  double timerOriginMs = 0;
+  double periodsPassed = 0;
   double lastTimerTickMs = 0;
   std::weak_ptr<runtime::Stage> frameStage;
   runtime::ListenerId frameListener = 0;
@@ -67,7 +72,7 @@ void eachClip(F&& f) {
 
 void detachTickSource() {
   Loop& l = loop();
-  l.timer.reset();
+  l.timerRunning = false;
   if (l.frameListener) {
     if (auto s = l.frameStage.lock()) s->removeEventListener(l.frameListener);
     l.frameListener = 0;
@@ -109,19 +114,28 @@ void Motor::init(std::int32_t updateFPS, std::int32_t renderFPS, std::int32_t mo
     runtime::trace("[Motor::init] no update ticks at " + std::to_string(updateFPS) + " a second");
     return;
   }
-  const double period = 1000.0 / updateFPS;
-  l.timer = std::make_unique<runtime::Timer>(period);
-  // The timer reports every period that elapsed since its last poll; the loop ticks once for
-  // them all (only the once-a-second registry makes up for lost time).
+  l.periodMs = 1000.0 / updateFPS;
+  l.timerOriginMs = runtime::programClock().nowMs();
+  l.periodsPassed = 0;
   l.lastTimerTickMs = -1e300;
-  l.timer->setOnTimer([period] {
-    Loop& lp = loop();
-    const double now = runtime::programClock().nowMs();
-    if (now - lp.lastTimerTickMs < period / 2) return;
-    lp.lastTimerTickMs = now;
-    Motor::tick();
-  });
-  l.timer->start();
+  l.timerRunning = true;
+}
+
+void Motor::poll() {
+  Loop& l = loop();
+  if (!l.timerRunning) return;
+  const double now = runtime::programClock().nowMs();
+  // Whole periods since init, counted on the grid from init so that rounding cannot add up; a
+  // clock standing on the end of a period counts it.
+  const double periods = std::floor((now - l.timerOriginMs) / l.periodMs + 1e-9);
+  if (periods <= l.periodsPassed) return;
+  // However many periods passed, they make one tick (only the once-a-second registry makes up
+  // for lost time).
+  l.periodsPassed = periods;
+  // A late poll right after another does not tick twice in a row.
+  if (now - l.lastTimerTickMs < l.periodMs / 2) return;
+  l.lastTimerTickMs = now;
+  tick();
 }
 
 void Motor::add(const Step& fn) {

@@ -2,12 +2,12 @@
 // The frame loop and the tick countdown.
 //
 // Class-wide, Motor is the application's one clock: four registries (update functions, render
-// functions, once-a-second functions, clips) run from a periodic timer (or the stage's frame
-// event). Each tick runs, in order: every clip's update, every update function, the
-// once-a-second functions once for each whole second since init not yet delivered (catch-up
-// after a stall), every clip's render, every render function. An entry is in at most one
-// registry: registering moves it. Registries may be changed by the functions they call; an
-// entry removed before its turn is not called in that walk.
+// functions, once-a-second functions, clips) run from a periodic timer, which the program's tick
+// reads in its framework phase (poll), or from the stage's frame event. Each tick runs, in order:
+// every clip's update, every update function, the once-a-second functions once for each whole
+// second since init not yet delivered (catch-up after a stall), every clip's render, every render
+// function. An entry is in at most one registry: registering moves it. Registries may be changed by
+// the functions they call; an entry removed before its turn is not called in that walk.
 //
 // An instance is a countdown of ticks: a step function every `interval` ticks, `repeat` times
 // (-1 forever), then `onFinish`. A self-controlled countdown ticks itself from the update
@@ -38,6 +38,9 @@ class Motor {
   // renderFPS; the second count starts now.
   static void init(std::int32_t updateFPS = 60, std::int32_t renderFPS = 60,
                    std::int32_t mode = MODE_TIMER);
+  // The timer's turn in the program's tick: one tick when at least one period has passed since
+  // the last (however many passed). Nothing in frame mode or before init.
+  static void poll();
   // Registering the same entry twice is once; each first takes the entry out of all registries.
   static void add(const Step& fn);
   static void addRender(const Step& fn);
