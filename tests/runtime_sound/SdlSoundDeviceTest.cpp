@@ -101,7 +101,7 @@ TEST(SdlSoundDeviceTest, MusicStreamsFromItsFileOrBytes) {
 TEST(SdlSoundDeviceTest, WithoutAnOutputTheMixerFallsBackToTheNullDevice) {
   SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   TraceCapture capture;
-  EXPECT_FALSE(SoundMixer::openAudio());
+  SoundMixer::useDevice(SdlSoundDevice::openOutput());
   EXPECT_NE(dynamic_cast<NullSoundDevice*>(&SoundMixer::device()), nullptr);
   ASSERT_EQ(capture.lines().size(), 1u);
   EXPECT_TRUE(capture.lines()[0].starts_with("[SoundMixer] no audio output ("))

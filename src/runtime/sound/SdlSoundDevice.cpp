@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/core/Trace.hpp"
+
 namespace runtime {
 namespace {
 bool g_open = false;
@@ -59,6 +61,13 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   g_open = true;
   return std::shared_ptr<SdlSoundDevice>(
       new SdlSoundDevice(frequency, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels));
+}
+
+std::shared_ptr<SdlSoundDevice> SdlSoundDevice::openOutput() {
+  std::string error;
+  auto device = open(&error);
+  if (!device) trace("[SoundMixer] no audio output (" + error + "): sounds play silently");
+  return device;
 }
 
 SdlSoundDevice::~SdlSoundDevice() {

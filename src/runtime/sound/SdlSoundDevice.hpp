@@ -20,6 +20,9 @@ class SdlSoundDevice : public SoundDevice {
   // Opens the audio output (initialising SDL's audio subsystem); null with `error` set when
   // there is none. Only one may be open at a time.
   static std::shared_ptr<SdlSoundDevice> open(std::string* error = nullptr);
+  // The same for the program, which hands the result to SoundMixer::useDevice: without an
+  // output, a trace line says that sounds play silently, and the mixer keeps the null device.
+  static std::shared_ptr<SdlSoundDevice> openOutput();
   ~SdlSoundDevice() override;
 
   const char* name() const override { return "sdl"; }

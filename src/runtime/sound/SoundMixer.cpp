@@ -35,15 +35,10 @@ void SoundMixer::useDevice(std::shared_ptr<SoundDevice> device) {
 }
 
 bool SoundMixer::openAudio() {
-  std::string error;
-  auto device = SdlSoundDevice::open(&error);
-  if (!device) {
-    trace("[SoundMixer] no audio output (" + error + "): sounds play silently");
-    useDevice(nullptr);
-    return false;
-  }
+  auto device = SdlSoundDevice::openOutput();
+  const bool opened = device != nullptr;
   useDevice(std::move(device));
-  return true;
+  return opened;
 }
 
 SoundDevice& SoundMixer::device() { return *mix().device; }
