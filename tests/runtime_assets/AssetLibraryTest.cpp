@@ -9,6 +9,7 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -277,13 +278,14 @@ TEST(SvgArt, SizesRasterCacheAndPixels) {
 
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 20);
   cairo_t* cr = cairo_create(s);
-  stretched.paint(cr);
-  stretched.paint(cr);
+  CairoPaintContext ctx(cr);
+  stretched.paint(ctx);
+  stretched.paint(ctx);
   EXPECT_EQ(stretched.cachedRasters(), 1u);
   EXPECT_EQ(alphaAt(s, 5, 10), 0u);     // left half is empty
   EXPECT_EQ(alphaAt(s, 30, 10), 255u);  // right half is the red square
-  cairo_scale(cr, 2, 2);
-  stretched.paint(cr);
+  ctx.scale(2, 2);
+  stretched.paint(ctx);
   EXPECT_EQ(stretched.cachedRasters(), 2u);
   cairo_destroy(cr);
   cairo_surface_destroy(s);

@@ -5,6 +5,7 @@
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -13,13 +14,12 @@ namespace {
 class Triangle : public ArtSource {
  public:
   Rectangle bounds() const override { return {0, 0, 10, 10}; }
-  void paint(cairo_t* cr) const override {
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, 10, 0);
-    cairo_line_to(cr, 0, 10);
-    cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 0, 1, 0);
-    cairo_fill(cr);
+  void paint(PaintContext& ctx) const override {
+    ctx.fill({{PathOp::MOVE, {0, 0}},
+              {PathOp::LINE, {10, 0}},
+              {PathOp::LINE, {0, 10}},
+              {PathOp::CLOSE, {}}},
+             Rgba{0, 1, 0, 1});
   }
   bool hitTest(double x, double y) const override { return x >= 0 && y >= 0 && x + y <= 10; }
 };
@@ -36,7 +36,8 @@ TEST(DisplayContent, BitmapBoundsHitsAndPaint) {
 
   auto out = BitmapData::create(4, 3, true, 0);
   cairo_t* cr = cairo_create(out->surface());
-  bmp->paintContent(cr);
+  CairoPaintContext ctx(cr);
+  bmp->paintContent(ctx);
   cairo_destroy(cr);
   out->markDirty();
   EXPECT_EQ(out->getPixel32(3, 2) >> 24, 0x80u);

@@ -6,6 +6,7 @@
 
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Graphics.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -90,7 +91,8 @@ TEST(Graphics, NonFiniteInputIsIgnoredAndDrawingGoesOn) {
   auto bmp = BitmapData::create(20, 20, true, 0);
   ASSERT_NE(bmp, nullptr);
   cairo_t* cr = cairo_create(bmp->surface());
-  g.paint(cr);
+  CairoPaintContext ctx(cr);
+  g.paint(ctx);
   EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
   bmp->markDirty();
@@ -107,7 +109,8 @@ TEST(Graphics, BitmapFillTilesThroughItsMatrix) {
   g.endFill();
   auto out = BitmapData::create(8, 8, true, 0);
   cairo_t* cr = cairo_create(out->surface());
-  g.paint(cr);
+  CairoPaintContext ctx(cr);
+  g.paint(ctx);
   cairo_destroy(cr);
   out->markDirty();
   EXPECT_EQ(out->getPixel32(0, 0), 0xFF00FF00u);

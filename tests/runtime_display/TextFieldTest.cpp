@@ -7,6 +7,7 @@
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -139,7 +140,8 @@ TEST(TextField, PaintsText) {
   tf.setAutoSize(TextFieldAutoSize::LEFT);
   auto bmp = BitmapData::create(120, 40, true, 0);
   cairo_t* cr = cairo_create(bmp->surface());
-  tf.paintContent(cr);
+  CairoPaintContext ctx(cr);
+  tf.paintContent(ctx);
   EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
   bmp->markDirty();

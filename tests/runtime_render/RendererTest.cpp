@@ -33,21 +33,15 @@ std::shared_ptr<Shape> box(double x, double y, double w, double h, std::uint32_t
   return s;
 }
 
-std::uint32_t pixelAt(cairo_surface_t* s, int x, int y) {
-  cairo_surface_flush(s);
-  auto* row = cairo_image_surface_get_data(s) + std::size_t(y) * cairo_image_surface_get_stride(s);
-  return reinterpret_cast<std::uint32_t*>(row)[x];
-}
+std::uint32_t pixelAt(const PixelView& p, int x, int y) { return p.row(y)[x]; }
 
 class CountingArt : public ArtSource {
  public:
   mutable int paints = 0;
   Rectangle bounds() const override { return {0, 0, 10, 10}; }
-  void paint(cairo_t* cr) const override {
+  void paint(PaintContext& ctx) const override {
     ++paints;
-    cairo_rectangle(cr, 0, 0, 10, 10);
-    cairo_set_source_rgb(cr, 1, 0, 0);
-    cairo_fill(cr);
+    ctx.fill({rectOp(0, 0, 10, 10)}, Rgba{1, 0, 0, 1});
   }
 };
 
@@ -148,10 +142,10 @@ TEST(Renderer, BitmapsSnapToWholePixels) {
   stage.addChild(loose);
   Renderer r;
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 0, 0), 0xFFFFFFFFu);
-  EXPECT_EQ(pixelAt(r.surface(), 1, 0), 0xFF0000FFu);
-  EXPECT_NE(pixelAt(r.surface(), 2, 0), 0xFF0000FFu);
-  EXPECT_NE(pixelAt(r.surface(), 2, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 0, 0), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 1, 0), 0xFF0000FFu);
+  EXPECT_NE(pixelAt(r.pixels(), 2, 0), 0xFF0000FFu);
+  EXPECT_NE(pixelAt(r.pixels(), 2, 0), 0xFFFFFFFFu);
 }
 
 TEST(Renderer, OpaquePictureWithErasedHoles) {
@@ -164,15 +158,15 @@ TEST(Renderer, OpaquePictureWithErasedHoles) {
   stage.addChild(front);
   Renderer r;
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 2, 2), 0xFF0000FFu);
-  EXPECT_EQ(pixelAt(r.surface(), 17, 17), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 2, 2), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 17, 17), 0xFFFF0000u);
   auto d = disc(5, 5, 8);
   pic->draw(*d, nullptr, nullptr, BlendMode::ERASE, nullptr, true);
   EXPECT_FALSE(pic->fullyOpaque());
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF00FF00u);  // the stage shows through the hole
-  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFF0000FFu);
-  EXPECT_EQ(pixelAt(r.surface(), 17, 17), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 5, 5), 0xFF00FF00u);  // the stage shows through the hole
+  EXPECT_EQ(pixelAt(r.pixels(), 15, 5), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 17, 17), 0xFFFF0000u);
 }
 
 TEST(Renderer, CachesVectorContentPerObjectAndScale) {
@@ -234,8 +228,8 @@ TEST(Renderer, ArtRasterisedOncePerSourceAndScale) {
   EXPECT_EQ(art->paints, 2);  // scale 1 and scale 2
   r.renderStage(stage);
   EXPECT_EQ(art->paints, 2);
-  EXPECT_EQ(pixelAt(r.surface(), 125, 5), 0xFFFF0000u);
-  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 125, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 5, 5), 0xFFFF0000u);
 }
 
 TEST(Renderer, ArtScaleAnimationStretchesTheRasterItHas) {
@@ -254,8 +248,8 @@ TEST(Renderer, ArtScaleAnimationStretchesTheRasterItHas) {
     EXPECT_EQ(r.stats().stretched, 1) << f;
   }
   EXPECT_EQ(art->paints, 1);
-  EXPECT_EQ(pixelAt(r.surface(), 30, 30), 0xFFFF0000u);  // 10 x 10 art at scale 3.5
-  EXPECT_EQ(pixelAt(r.surface(), 40, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 30, 30), 0xFFFF0000u);  // 10 x 10 art at scale 3.5
+  EXPECT_EQ(pixelAt(r.pixels(), 40, 5), 0xFFFFFFFFu);
   // Holding still: painted once more, sharp at the new scale (this frame is drawn although
   // nothing changed), and then kept.
   r.renderStage(stage);
@@ -284,8 +278,8 @@ TEST(Renderer, SkipsInvisibleAndTransparentSubtrees) {
   r.renderStage(stage);
   EXPECT_EQ(r.stats().objects, 1);
   EXPECT_EQ(r.stats().groups, 0);
-  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF00FF00u);
-  EXPECT_EQ(pixelAt(r.surface(), 20, 20), 0xFFFFFFFFu);  // the stage colour
+  EXPECT_EQ(pixelAt(r.pixels(), 5, 5), 0xFF00FF00u);
+  EXPECT_EQ(pixelAt(r.pixels(), 20, 20), 0xFFFFFFFFu);  // the stage colour
 }
 
 TEST(Renderer, MasksArePlacedByTheirOwnPosition) {
@@ -301,9 +295,9 @@ TEST(Renderer, MasksArePlacedByTheirOwnPosition) {
   content->setMask(m);
   Renderer r;
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 25, 5), 0xFFFF0000u);
-  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFFFFFFFFu);  // outside the mask
-  EXPECT_EQ(pixelAt(r.surface(), 25, 15), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 25, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 15, 5), 0xFFFFFFFFu);  // outside the mask
+  EXPECT_EQ(pixelAt(r.pixels(), 25, 15), 0xFFFFFFFFu);
   // The same tree drawn into a bitmap through a matrix: the mask moves with it.
   auto root = std::make_shared<Sprite>();
   stage.removeChild(maskHolder.get());
@@ -327,8 +321,8 @@ TEST(Renderer, EraseWithoutLayerShowsStageColour) {
   stage.addChild(eraser);
   Renderer r;
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFF336699u);  // opaque stage colour, not a hole
-  EXPECT_EQ(pixelAt(r.surface(), 15, 5), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 5, 5), 0xFF336699u);  // opaque stage colour, not a hole
+  EXPECT_EQ(pixelAt(r.pixels(), 15, 5), 0xFFFF0000u);
 }
 
 TEST(Renderer, ReusedLayersStartClear) {
@@ -345,13 +339,13 @@ TEST(Renderer, ReusedLayersStartClear) {
   stage.addChild(group);
   Renderer r;
   r.renderStage(stage);
-  std::uint32_t grey = pixelAt(r.surface(), 5, 5);
+  std::uint32_t grey = pixelAt(r.pixels(), 5, 5);
   EXPECT_NE(grey, 0xFFFFFFFFu);
   EXPECT_EQ(r.stats().groups, 1);
   dot->setX(20);
   r.renderStage(stage);
-  EXPECT_EQ(pixelAt(r.surface(), 5, 5), 0xFFFFFFFFu);
-  EXPECT_EQ(pixelAt(r.surface(), 25, 5), grey);
+  EXPECT_EQ(pixelAt(r.pixels(), 5, 5), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 25, 5), grey);
 }
 
 TEST(Renderer, KeepsUnchangedFrames) {
@@ -371,40 +365,56 @@ TEST(Renderer, KeepsUnchangedFrames) {
   pixels->setPixel32(0, 0, 0xFF0000FF);
   r.renderStage(stage);
   EXPECT_TRUE(r.frameChanged());
-  EXPECT_EQ(pixelAt(r.surface(), 0, 0), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 0, 0), 0xFF0000FFu);
   // A tree change: drawn again.
   shape->setX(2);
   r.renderStage(stage);
   EXPECT_TRUE(r.frameChanged());
-  EXPECT_EQ(pixelAt(r.surface(), 12, 12), 0xFFFF0000u);
+  EXPECT_EQ(pixelAt(r.pixels(), 12, 12), 0xFFFF0000u);
   r.renderStage(stage);
   EXPECT_FALSE(r.frameChanged());
   // Another stage is never taken for the same one.
   Stage other(20, 20);
   r.renderStage(other);
   EXPECT_TRUE(r.frameChanged());
-  EXPECT_EQ(pixelAt(r.surface(), 12, 12), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 12, 12), 0xFFFFFFFFu);
   // Switched off, every frame is drawn.
   r.setSkipUnchanged(false);
   r.renderStage(other);
   EXPECT_TRUE(r.frameChanged());
 }
 
-TEST(Renderer, StageSurfaceFollowsStageSize) {
+TEST(Renderer, StageFrameFollowsStageSizeAndIsWrittenAsPNG) {
   Stage stage(30, 20);
   stage.setColor(0x123456);
   Renderer r;
-  EXPECT_EQ(r.surface(), nullptr);
-  cairo_surface_t* s = r.renderStage(stage);
-  ASSERT_NE(s, nullptr);
-  EXPECT_EQ(cairo_image_surface_get_width(s), 30);
+  EXPECT_FALSE(r.pixels());
+  std::string error;
+  EXPECT_FALSE(r.writePNG(testing::TempDir() + "/nothing-yet.png", &error));
+  EXPECT_FALSE(error.empty());
+  PixelView s = r.renderStage(stage);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s.width, 30);
+  EXPECT_EQ(s.height, 20);
+  EXPECT_GE(s.stride, 30 * 4);
   EXPECT_EQ(pixelAt(s, 29, 19), 0xFF123456u);
   stage.setStageSize(40, 25);
   s = r.renderStage(stage);
-  EXPECT_EQ(cairo_image_surface_get_height(s), 25);
+  EXPECT_EQ(s.height, 25);
   auto shot = r.snapshot();
   ASSERT_TRUE(shot);
   EXPECT_EQ(shot->getPixel32(39, 24), 0xFF123456u);
+
+  const std::string file = testing::TempDir() + "/stage-frame.png";
+  ASSERT_TRUE(r.writePNG(file, &error)) << error;
+  auto back = BitmapData::decodePNG(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->width(), 40);
+  EXPECT_EQ(back->getPixel32(39, 24), 0xFF123456u);
+  std::filesystem::remove(file);
+  error.clear();
+  EXPECT_FALSE(r.writePNG(testing::TempDir() + "/no-such-folder/frame.png", &error));
+  EXPECT_FALSE(error.empty());
 }
 
 TEST(Renderer, RenderToPNG) {

@@ -47,18 +47,19 @@ std::shared_ptr<BitmapData> render(const Stage& stage) {
 class StarArt : public ArtSource {
  public:
   Rectangle bounds() const override { return {0, 0, 40, 40}; }
-  void paint(cairo_t* cr) const override {
+  void paint(PaintContext& ctx) const override {
+    Path star;
     for (int i = 0; i < 10; ++i) {
       double r = i % 2 ? 8 : 20, a = -M_PI / 2 + i * M_PI / 5;
-      double x = 20 + r * std::cos(a), y = 20 + r * std::sin(a);
-      i ? cairo_line_to(cr, x, y) : cairo_move_to(cr, x, y);
+      star.push_back(
+          {i ? PathOp::LINE : PathOp::MOVE, {20 + r * std::cos(a), 20 + r * std::sin(a)}});
     }
-    cairo_close_path(cr);
-    cairo_set_source_rgb(cr, 0.95, 0.75, 0.1);
-    cairo_fill_preserve(cr);
-    cairo_set_source_rgb(cr, 0.4, 0.2, 0);
-    cairo_set_line_width(cr, 1.5);
-    cairo_stroke(cr);
+    star.push_back({PathOp::CLOSE, {}});
+    ctx.fill(star, Rgba{0.95, 0.75, 0.1, 1});
+    StrokeStyle outline;
+    outline.thickness = 1.5;
+    outline.color = Rgba{0.4, 0.2, 0, 1};
+    ctx.stroke(star, outline);
   }
 };
 

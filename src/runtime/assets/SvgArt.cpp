@@ -61,9 +61,7 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
                              " pixels on a side");
 }
 
-SvgArt::~SvgArt() {
-  for (auto& [k, s] : rasters_) cairo_surface_destroy(s);
-}
+SvgArt::~SvgArt() = default;
 
 Rectangle SvgArt::bounds() const { return {0, 0, width_, height_}; }
 
@@ -74,44 +72,34 @@ void SvgArt::renderVector(cairo_t* cr) const {
   if (!rsvg_handle_render_document(handle_->h, cr, &viewport, &err) && err) g_error_free(err);
 }
 
-void SvgArt::paint(cairo_t* cr) const {
+void SvgArt::paint(PaintContext& ctx) const {
   if (width_ <= 0 || height_ <= 0) return;
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  double s = std::max(std::hypot(m.xx, m.yx), std::hypot(m.xy, m.yy));
-  long key = std::lround(s * 64);
-  double rs = key / 64.0;
-  double rw = std::ceil(width_ * rs), rh = std::ceil(height_ * rs);
-  // Tiny or huge draws go straight to the vectors.
-  if (key <= 0 || rw > 4096 || rh > 4096 || rw < 1 || rh < 1) {
-    renderVector(cr);
-    return;
-  }
+  Matrix m = ctx.transform();
+  double s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
+  if (!(s > 0) || !std::isfinite(s)) return;
+  // Rasters are made at the drawing scale in 1/64 steps, at most 4096 pixels on a side; beyond
+  // that the largest one is shown stretched.
+  const long largest =
+      std::max(1L, std::lround(std::floor(kMaxRaster * 64 / std::max(width_, height_))));
+  long key = std::clamp(std::lround(s * 64), 1L, largest);
+  double rs = double(key) / 64.0;
   auto it = rasters_.find(key);
   if (it == rasters_.end()) {
-    cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(rw), int(rh));
-    if (cairo_surface_status(surf) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surf);
-      renderVector(cr);
-      return;
-    }
-    cairo_t* rc = cairo_create(surf);
+    auto raster =
+        BitmapData::create(int(std::ceil(width_ * rs)), int(std::ceil(height_ * rs)), true, 0);
+    if (!raster) return;
+    cairo_t* rc = cairo_create(raster->surface());
     cairo_scale(rc, rs, rs);
     renderVector(rc);
     cairo_destroy(rc);
-    cairo_surface_flush(surf);
-    if (rasters_.size() >= MAX_RASTERS) {
-      cairo_surface_destroy(rasters_.begin()->second);
-      rasters_.erase(rasters_.begin());
-    }
-    it = rasters_.emplace(key, surf).first;
+    raster->markDirty();
+    if (rasters_.size() >= MAX_RASTERS) rasters_.erase(rasters_.begin());
+    it = rasters_.emplace(key, std::move(raster)).first;
   }
-  cairo_save(cr);
-  cairo_scale(cr, 1 / rs, 1 / rs);
-  cairo_set_source_surface(cr, it->second, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  ctx.save();
+  ctx.scale(1 / rs, 1 / rs);
+  ctx.drawImage(*it->second, true);
+  ctx.restore();
 }
 
 }  // namespace runtime

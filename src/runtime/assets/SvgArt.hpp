@@ -1,6 +1,7 @@
 #pragma once
 // SVG vector art rendered with librsvg. The document is parsed once; rasters are cached per
 // drawing scale (a few at most), so a clip drawn every frame at the same size costs one blit.
+// Whatever renders the display list draws those rasters as bitmaps.
 #include <cairo.h>
 
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/ArtSource.hpp"
 
 namespace runtime {
@@ -23,7 +25,7 @@ class SvgArt : public ArtSource {
   SvgArt& operator=(const SvgArt&) = delete;
 
   Rectangle bounds() const override;
-  void paint(cairo_t* cr) const override;
+  void paint(PaintContext& ctx) const override;
 
   // The art's own size (from its width/height or viewBox).
   double intrinsicWidth() const { return intrinsicW_; }
@@ -40,13 +42,14 @@ class SvgArt : public ArtSource {
   double intrinsicW_ = 0, intrinsicH_ = 0;
   double width_ = 0, height_ = 0;
   static constexpr std::size_t MAX_RASTERS = 4;
+  static constexpr double kMaxRaster = 4096;
 
  public:
   // Largest side accepted, as for bitmaps.
   static constexpr double MAX_SIDE = 16384;
 
  private:
-  mutable std::map<long, cairo_surface_t*> rasters_;  // by scale in 1/64 steps
+  mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps
 };
 
 }  // namespace runtime

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "runtime/bitmap/CairoSupport.hpp"
 #include "runtime/bitmap/Pixel.hpp"
 
 namespace runtime {
@@ -70,18 +71,9 @@ Pixels pixelsOf(cairo_surface_t* s) {
           cairo_image_surface_get_stride(s) / 4};
 }
 
-cairo_surface_t* newSurface(int w, int h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
-  return s;
-}
-
 // A premultiplied copy of a span of a surface (for sources that overlap the destination).
 cairo_surface_t* copyOf(const Pixels& src, const Span& sp) {
-  cairo_surface_t* s = newSurface(sp.width(), sp.height());
+  cairo_surface_t* s = newImageSurface(sp.width(), sp.height());
   if (!s) return nullptr;
   Pixels d = pixelsOf(s);
   for (int y = 0; y < sp.height(); ++y)
@@ -135,7 +127,7 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
   if (!validSize(width, height))
     throw std::invalid_argument("BitmapData: invalid size " + std::to_string(width) + " x " +
                                 std::to_string(height));
-  surface_ = newSurface(width, height);
+  surface_ = newImageSurface(width, height);
   if (!surface_) throw std::bad_alloc();
   fillRect(rect(), fillColor);
 }
@@ -489,7 +481,7 @@ void BitmapData::drawWith(const Painter& paint, BlendMode blendMode,
     cairo_set_source_surface(cr, rec, 0, 0);
     cairo_paint(cr);
   } else {
-    cairo_surface_t* layer = newSurface(sp.width(), sp.height());
+    cairo_surface_t* layer = newImageSurface(sp.width(), sp.height());
     if (layer) {
       cairo_t* lc = cairo_create(layer);
       cairo_set_source_surface(lc, rec, -sp.x0, -sp.y0);

@@ -14,11 +14,11 @@ Rectangle Art::contentBounds(bool) const { return source_ ? source_->bounds() : 
 
 bool Art::hitTestContent(double lx, double ly) const { return source_ && source_->hitTest(lx, ly); }
 
-void Art::paintContent(cairo_t* cr) const {
+void Art::paintContent(PaintContext& ctx) const {
   if (!source_) return;
-  cairo_save(cr);
-  source_->paint(cr);
-  cairo_restore(cr);
+  ctx.save();
+  source_->paint(ctx);
+  ctx.restore();
 }
 
 }  // namespace runtime

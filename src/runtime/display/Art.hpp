@@ -16,7 +16,7 @@ class Art : public DisplayObject {
 
   Rectangle contentBounds(bool withStrokes) const override;
   bool hitTestContent(double localX, double localY) const override;
-  void paintContent(cairo_t* cr) const override;
+  void paintContent(PaintContext& ctx) const override;
 
  private:
   std::shared_ptr<const ArtSource> source_;

@@ -32,16 +32,8 @@ bool Bitmap::hitTestContent(double lx, double ly) const {
   return contentBounds(false).contains(lx, ly);
 }
 
-void Bitmap::paintContent(cairo_t* cr) const {
-  if (!data_ || !data_->surface()) return;
-  cairo_surface_flush(data_->surface());
-  cairo_save(cr);
-  cairo_set_source_surface(cr, data_->surface(), 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr),
-                           smoothing_ ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-  cairo_rectangle(cr, 0, 0, data_->width(), data_->height());
-  cairo_fill(cr);
-  cairo_restore(cr);
+void Bitmap::paintContent(PaintContext& ctx) const {
+  if (data_) ctx.drawImage(*data_, smoothing_);
 }
 
 }  // namespace runtime

@@ -24,7 +24,7 @@ class Bitmap : public DisplayObject {
 
   Rectangle contentBounds(bool withStrokes) const override;
   bool hitTestContent(double localX, double localY) const override;
-  void paintContent(cairo_t* cr) const override;
+  void paintContent(PaintContext& ctx) const override;
 
  private:
   std::shared_ptr<BitmapData> data_;

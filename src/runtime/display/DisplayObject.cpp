@@ -61,8 +61,8 @@ DisplayObject* DisplayObject::root() const {
 
 void DisplayObject::transformChanged() { invalidate(false); }
 
-// Non-finite positions and scales are ignored: one NaN in a transform would stop the renderer's
-// cairo context from drawing anything more.
+// Non-finite positions and scales are ignored: one NaN in a transform would leave the renderer
+// nothing sensible to draw.
 void DisplayObject::setX(double v) {
   if (v == x_ || !std::isfinite(v)) return;
   x_ = v;
@@ -346,7 +346,7 @@ bool DisplayObject::dispatchEvent(Event& e) {
 
 Rectangle DisplayObject::contentBounds(bool) const { return {}; }
 bool DisplayObject::hitTestContent(double, double) const { return false; }
-void DisplayObject::paintContent(cairo_t*) const {}
+void DisplayObject::paintContent(PaintContext&) const {}
 
 Rectangle DisplayObject::localBounds(const Matrix& toTarget, bool withStrokes) const {
   return toTarget.transformRect(contentBounds(withStrokes));

@@ -3,8 +3,6 @@
 // blend mode, mask, mouse switches, bounds and hit tests, and event dispatch with capture and
 // bubbling through its ancestors. Held by shared_ptr; the parent is a plain back pointer that the
 // parent container keeps up to date.
-#include <cairo.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +14,7 @@
 #include "runtime/bitmap/Geometry.hpp"
 #include "runtime/core/EventDispatcher.hpp"
 #include "runtime/display/Matrix.hpp"
+#include "runtime/display/PaintContext.hpp"
 
 namespace runtime {
 
@@ -146,7 +145,7 @@ class DisplayObject : public EventDispatcher {
   // Whether the own content covers the local point.
   virtual bool hitTestContent(double localX, double localY) const;
   // Draws the own content (not the children) in local space; the renderer sets up the transform.
-  virtual void paintContent(cairo_t* cr) const;
+  virtual void paintContent(PaintContext& ctx) const;
 
   // Live objects that have listened to ENTER_FRAME or EXIT_FRAME at some time, in the order they
   // first did: frame events reach them on the display or off it.

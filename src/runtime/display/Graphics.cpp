@@ -1,10 +1,13 @@
 #include "runtime/display/Graphics.hpp"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 #include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/bitmap/CairoSupport.hpp"
 
 namespace runtime {
 
@@ -36,12 +39,6 @@ struct Graphics::Command {
 };
 
 namespace {
-struct PathOp {
-  enum Kind { MOVE, LINE, CURVE, CLOSE };
-  Kind kind;
-  double p[6];
-};
-
 constexpr double kCircle = 0.5522847498307936;  // cubic handle length of a quarter circle
 
 void ellipsePath(std::vector<PathOp>& out, double cx, double cy, double rx, double ry) {
@@ -80,32 +77,8 @@ void roundRectPath(std::vector<PathOp>& out, double x, double y, double w, doubl
   out.push_back({PathOp::CLOSE, {0, 0, 0, 0, 0, 0}});
 }
 
-void emit(cairo_t* cr, const std::vector<PathOp>& path) {
-  cairo_new_path(cr);
-  for (const PathOp& op : path) {
-    switch (op.kind) {
-      case PathOp::MOVE:
-        cairo_move_to(cr, op.p[0], op.p[1]);
-        break;
-      case PathOp::LINE:
-        cairo_line_to(cr, op.p[0], op.p[1]);
-        break;
-      case PathOp::CURVE:
-        cairo_curve_to(cr, op.p[0], op.p[1], op.p[2], op.p[3], op.p[4], op.p[5]);
-        break;
-      case PathOp::CLOSE:
-        cairo_close_path(cr);
-        break;
-    }
-  }
-}
-
-void setRgba(cairo_t* cr, std::uint32_t rgb, double alpha) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                        (rgb & 0xFF) / 255.0, std::clamp(alpha, 0.0, 1.0));
-}
-
-// A context for geometry queries only (hit tests, extents).
+// A context for geometry queries only (hit tests, extents): paths are measured by the same
+// rasteriser rules that draw them, so hits match what shows.
 cairo_t* scratch() {
   struct Scratch {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
@@ -130,34 +103,12 @@ bool finite(const double* v, int n) {
 
 struct Graphics::Part {
   bool fill = true;
-  std::vector<PathOp> path;
-  std::uint32_t color = 0;
-  double alpha = 1;
+  Path path;
+  Rgba color;  // of the fill; a stroke's is in its style
   std::shared_ptr<BitmapData> bitmap;
   Matrix matrix;
   bool repeat = true, smooth = false;
-  double thickness = 0;
-  CapsStyle caps = CapsStyle::ROUND;
-  JointStyle joints = JointStyle::ROUND;
-  double miterLimit = 3;
-
-  void setStrokeStyle(cairo_t* cr, bool forHit) const {
-    double w = thickness;
-    if (w <= 0) {
-      // A hairline is one device pixel wide whatever the scale.
-      double dx = 1, dy = 0;
-      if (!forHit) cairo_device_to_user_distance(cr, &dx, &dy);
-      w = std::hypot(dx, dy);
-    }
-    cairo_set_line_width(cr, w);
-    cairo_set_line_cap(cr, caps == CapsStyle::ROUND  ? CAIRO_LINE_CAP_ROUND
-                           : caps == CapsStyle::NONE ? CAIRO_LINE_CAP_BUTT
-                                                     : CAIRO_LINE_CAP_SQUARE);
-    cairo_set_line_join(cr, joints == JointStyle::ROUND   ? CAIRO_LINE_JOIN_ROUND
-                            : joints == JointStyle::BEVEL ? CAIRO_LINE_JOIN_BEVEL
-                                                          : CAIRO_LINE_JOIN_MITER);
-    cairo_set_miter_limit(cr, std::max(1.0, miterLimit));
-  }
+  StrokeStyle stroke{0, CapsStyle::ROUND, JointStyle::ROUND, 3, {}};
 };
 
 void Graphics::record(Command c) {
@@ -293,8 +244,7 @@ const std::vector<Graphics::Part>& Graphics::parts() const {
       case Command::BEGIN_BITMAP_FILL:
         flushFill();
         fill = Part{};
-        fill.color = c.color;
-        fill.alpha = c.alpha;
+        fill.color = Rgba::fromRgb(c.color, c.alpha);
         fill.bitmap = c.bitmap;
         fill.matrix = c.matrix;
         fill.repeat = c.repeat;
@@ -309,12 +259,7 @@ const std::vector<Graphics::Part>& Graphics::parts() const {
       case Command::LINE_NONE:
         endStroke();
         strokeOn = c.kind == Command::LINE_STYLE;
-        stroke.thickness = c.v[0];
-        stroke.miterLimit = c.v[1];
-        stroke.color = c.color;
-        stroke.alpha = c.alpha;
-        stroke.caps = c.caps;
-        stroke.joints = c.joints;
+        stroke.stroke = {c.v[0], c.caps, c.joints, c.v[1], Rgba::fromRgb(c.color, c.alpha)};
         break;
       case Command::MOVE_TO:
         penX = c.v[0];
@@ -384,41 +329,16 @@ const std::vector<Graphics::Part>& Graphics::parts() const {
   return *parts_;
 }
 
-void Graphics::paint(cairo_t* cr) const {
-  if (commands_.empty()) return;
-  cairo_save(cr);
-  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+void Graphics::paint(PaintContext& ctx) const {
   for (const Part& p : parts()) {
-    emit(cr, p.path);
-    if (p.fill) {
-      if (p.bitmap && p.bitmap->surface()) {
-        cairo_surface_flush(p.bitmap->surface());
-        cairo_pattern_t* pat = cairo_pattern_create_for_surface(p.bitmap->surface());
-        Matrix inv = p.matrix;
-        if (!inv.invert()) {
-          cairo_pattern_destroy(pat);
-          continue;
-        }
-        cairo_matrix_t cm = inv.toCairo();
-        cairo_pattern_set_matrix(pat, &cm);
-        cairo_pattern_set_extend(pat, p.repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(pat, p.smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-        cairo_set_source(cr, pat);
-        cairo_pattern_destroy(pat);
-      } else if (p.bitmap) {
-        continue;  // disposed bitmap: nothing to show
-      } else {
-        setRgba(cr, p.color, p.alpha);
-      }
-      cairo_fill(cr);
+    if (!p.fill) {
+      ctx.stroke(p.path, p.stroke);
+    } else if (p.bitmap) {
+      ctx.fill(p.path, BitmapFill{p.bitmap.get(), p.matrix, p.repeat, p.smooth});
     } else {
-      p.setStrokeStyle(cr, false);
-      setRgba(cr, p.color, p.alpha);
-      cairo_stroke(cr);
+      ctx.fill(p.path, p.color);
     }
   }
-  cairo_new_path(cr);
-  cairo_restore(cr);
 }
 
 bool Graphics::hitTest(double x, double y) const {
@@ -427,11 +347,11 @@ bool Graphics::hitTest(double x, double y) const {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
   bool hit = false;
   for (const Part& p : parts()) {
-    emit(cr, p.path);
+    setPath(cr, p.path);
     if (p.fill) {
       hit = cairo_in_fill(cr, x, y);
     } else {
-      p.setStrokeStyle(cr, true);
+      setStrokeStyle(cr, p.stroke, false);
       hit = cairo_in_stroke(cr, x, y);
     }
     if (hit) break;
@@ -445,10 +365,10 @@ Rectangle Graphics::bounds(bool withStrokes) const {
   cairo_t* cr = scratch();
   double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
   for (const Part& p : parts()) {
-    emit(cr, p.path);
+    setPath(cr, p.path);
     double x1, y1, x2, y2;
     if (!p.fill && withStrokes) {
-      p.setStrokeStyle(cr, true);
+      setStrokeStyle(cr, p.stroke, false);
       cairo_stroke_extents(cr, &x1, &y1, &x2, &y2);
     } else {
       cairo_path_extents(cr, &x1, &y1, &x2, &y2);

@@ -1,7 +1,6 @@
 #pragma once
-// Recorded vector drawing: fills (solid, bitmap), line styles and path commands, replayed onto a
-// cairo context by paint(). Fills use the even-odd rule; every fill takes hits, alpha 0 included.
-#include <cairo.h>
+// Recorded vector drawing: fills (solid, bitmap), line styles and path commands, replayed through
+// a paint context by paint(). Fills use the even-odd rule; every fill takes hits, alpha 0 included.
 
 #include <cstdint>
 #include <functional>
@@ -9,14 +8,13 @@
 #include <vector>
 
 #include "runtime/bitmap/Geometry.hpp"
+#include "runtime/bitmap/VectorPath.hpp"
 #include "runtime/display/Matrix.hpp"
+#include "runtime/display/PaintContext.hpp"
 
 namespace runtime {
 
 class BitmapData;
-
-enum class CapsStyle { ROUND, NONE, SQUARE };
-enum class JointStyle { ROUND, BEVEL, MITER };
 
 class Graphics {
  public:
@@ -52,7 +50,7 @@ class Graphics {
 
   bool empty() const { return commands_.empty(); }
   // Replays the drawing in the context's current space.
-  void paint(cairo_t* cr) const;
+  void paint(PaintContext& ctx) const;
   // Whether a fill or a stroke covers the local point.
   bool hitTest(double x, double y) const;
   // Local bounds of the fills, with or without the strokes' width.

@@ -1,8 +1,6 @@
 #pragma once
 // 2D affine transform (a, b, c, d, tx, ty): a point (x, y) maps to
 // (a·x + c·y + tx, b·x + d·y + ty).
-#include <cairo.h>
-
 #include "runtime/bitmap/Geometry.hpp"
 
 namespace runtime {
@@ -41,9 +39,6 @@ class Matrix {
   Point deltaTransformPoint(const Point& p) const;
   // The axis-aligned bounds of a transformed rectangle (empty stays empty).
   Rectangle transformRect(const Rectangle& r) const;
-
-  cairo_matrix_t toCairo() const { return cairo_matrix_t{a, b, c, d, tx, ty}; }
-  static Matrix fromCairo(const cairo_matrix_t& m) { return {m.xx, m.yx, m.xy, m.yy, m.x0, m.y0}; }
 
   bool operator==(const Matrix&) const = default;
 };

@@ -8,6 +8,6 @@ Shape::Shape() {
 
 Rectangle Shape::contentBounds(bool withStrokes) const { return graphics_.bounds(withStrokes); }
 bool Shape::hitTestContent(double lx, double ly) const { return graphics_.hitTest(lx, ly); }
-void Shape::paintContent(cairo_t* cr) const { graphics_.paint(cr); }
+void Shape::paintContent(PaintContext& ctx) const { graphics_.paint(ctx); }
 
 }  // namespace runtime

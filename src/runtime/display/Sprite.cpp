@@ -8,6 +8,6 @@ Sprite::Sprite() {
 
 Rectangle Sprite::contentBounds(bool withStrokes) const { return graphics_.bounds(withStrokes); }
 bool Sprite::hitTestContent(double lx, double ly) const { return graphics_.hitTest(lx, ly); }
-void Sprite::paintContent(cairo_t* cr) const { graphics_.paint(cr); }
+void Sprite::paintContent(PaintContext& ctx) const { graphics_.paint(ctx); }
 
 }  // namespace runtime

@@ -13,7 +13,7 @@ class Sprite : public DisplayObjectContainer {
 
   Rectangle contentBounds(bool withStrokes) const override;
   bool hitTestContent(double localX, double localY) const override;
-  void paintContent(cairo_t* cr) const override;
+  void paintContent(PaintContext& ctx) const override;
 
  private:
   Graphics graphics_;

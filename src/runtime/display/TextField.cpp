@@ -103,11 +103,6 @@ double alignFactor(TextFormatAlign a) {
       return 0;
   }
 }
-
-void setRgb(cairo_t* cr, std::uint32_t rgb) {
-  cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0,
-                       (rgb & 0xFF) / 255.0);
-}
 }  // namespace
 
 struct TextField::Layout {
@@ -383,29 +378,19 @@ bool TextField::hitTestContent(double lx, double ly) const {
   return lx >= 0 && ly >= 0 && lx <= boxWidth_ && ly <= boxHeight_;
 }
 
-void TextField::paintContent(cairo_t* cr) const {
+void TextField::paintContent(PaintContext& ctx) const {
   const Layout& l = layout();
-  cairo_save(cr);
-  if (background_) {
-    cairo_rectangle(cr, 0, 0, boxWidth_, boxHeight_);
-    setRgb(cr, backgroundColor_);
-    cairo_fill(cr);
-  }
-  cairo_rectangle(cr, 0, 0, boxWidth_, boxHeight_);
-  cairo_clip(cr);
+  ctx.save();
+  if (background_) ctx.fill({rectOp(0, 0, boxWidth_, boxHeight_)}, Rgba::fromRgb(backgroundColor_));
+  ctx.clipRect({0, 0, boxWidth_, boxHeight_});
   double area = std::max(0.0, boxWidth_ - 2 * GUTTER);
-  for (const auto& p : l.paras) {
-    cairo_move_to(cr, GUTTER + l.xOf(p, area), GUTTER + p.y);
-    pango_cairo_show_layout(cr, p.layout);
-  }
-  cairo_restore(cr);
+  for (const auto& p : l.paras) ctx.drawText(p.layout, GUTTER + l.xOf(p, area), GUTTER + p.y);
+  ctx.restore();
   if (border_) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0.5, 0.5, std::max(0.0, boxWidth_ - 1), std::max(0.0, boxHeight_ - 1));
-    cairo_set_line_width(cr, 1);
-    setRgb(cr, borderColor_);
-    cairo_stroke(cr);
-    cairo_restore(cr);
+    StrokeStyle line;
+    line.color = Rgba::fromRgb(borderColor_);
+    ctx.stroke({rectOp(0.5, 0.5, std::max(0.0, boxWidth_ - 1), std::max(0.0, boxHeight_ - 1))},
+               line);
   }
 }
 

@@ -1,10 +1,8 @@
 #pragma once
 // A box of text: plain or a small HTML subset (b, i, u, font color/size/face, p align, br,
-// a href), laid out with Pango and drawn with cairo 2 pixels in from the box's edges. Clicking a
+// a href), laid out with Pango and drawn 2 pixels in from the box's edges. Clicking a
 // link calls the link handler (the shell opens the browser there). Setting width or height
 // changes the box, not the scale. Input editing and selection are not offered.
-#include <cairo.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,7 +92,7 @@ class TextField : public DisplayObject {
 
   Rectangle contentBounds(bool withStrokes) const override;
   bool hitTestContent(double localX, double localY) const override;
-  void paintContent(cairo_t* cr) const override;
+  void paintContent(PaintContext& ctx) const override;
 
  private:
   struct Layout;

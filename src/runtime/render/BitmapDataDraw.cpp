@@ -2,6 +2,7 @@
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/DisplayObject.hpp"
 #include "runtime/display/Matrix.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 #include "runtime/render/Renderer.hpp"
 
 namespace runtime {
@@ -32,7 +33,7 @@ void BitmapData::draw(const BitmapData& source, const Matrix* matrix,
   drawWith(
       [&](cairo_t* cr) {
         cairo_surface_flush(from.surface_);
-        cairo_matrix_t cm = m.toCairo();
+        cairo_matrix_t cm = toCairo(m);
         cairo_set_matrix(cr, &cm);
         cairo_set_source_surface(cr, from.surface_, 0, 0);
         cairo_pattern_set_filter(cairo_get_source(cr),

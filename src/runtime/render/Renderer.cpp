@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/bitmap/CairoSupport.hpp"
 #include "runtime/bitmap/Pixel.hpp"
 #include "runtime/display/Art.hpp"
 #include "runtime/display/Bitmap.hpp"
@@ -10,6 +11,7 @@
 #include "runtime/display/DisplayObjectContainer.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/render/CairoPaintContext.hpp"
 
 namespace runtime {
 
@@ -46,30 +48,22 @@ IntRect intersect(const IntRect& a, const IntRect& b) {
   return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
-cairo_surface_t* newSurface(int w, int h) {
-  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(s);
-    return nullptr;
-  }
-  return s;
-}
-
 void setMatrix(cairo_t* cr, const Matrix& m) {
-  cairo_matrix_t cm = m.toCairo();
+  cairo_matrix_t cm = toCairo(m);
   cairo_set_matrix(cr, &cm);
 }
 
-// Composites a surface placed at (x, y) in device space, cut to its own rectangle (some blend
-// operators would otherwise clear everything outside it).
-void composite(cairo_t* cr, cairo_surface_t* s, int x, int y, double alpha, cairo_operator_t op) {
+// Composites surface s, placed by `placement` (its pixels to the device), cut to its own
+// rectangle (some blend operators would otherwise clear everything outside it).
+void blit(cairo_t* cr, cairo_surface_t* s, const Matrix& placement, double alpha,
+          cairo_operator_t op, cairo_filter_t filter) {
   cairo_save(cr);
-  cairo_identity_matrix(cr);
+  setMatrix(cr, placement);
   cairo_set_operator(cr, op);
-  cairo_set_source_surface(cr, s, x, y);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  cairo_set_source_surface(cr, s, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), filter);
   if (op != CAIRO_OPERATOR_OVER) {
-    cairo_rectangle(cr, x, y, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
+    cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
     cairo_clip(cr);
   }
   if (alpha >= 1)
@@ -77,6 +71,11 @@ void composite(cairo_t* cr, cairo_surface_t* s, int x, int y, double alpha, cair
   else
     cairo_paint_with_alpha(cr, alpha);
   cairo_restore(cr);
+}
+
+// A surface placed on whole device pixels at (x, y).
+void composite(cairo_t* cr, cairo_surface_t* s, int x, int y, double alpha, cairo_operator_t op) {
+  blit(cr, s, Matrix(1, 0, 0, 1, x, y), alpha, op, CAIRO_FILTER_NEAREST);
 }
 
 void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
@@ -178,7 +177,7 @@ cairo_surface_t* Renderer::acquireScratch(int w, int h) {
     sc.lastUsed = frame_;
     return sc.surface;
   }
-  cairo_surface_t* s = newSurface(w, h);
+  cairo_surface_t* s = newImageSurface(w, h);
   if (s) scratch_.push_back({s, true, frame_});
   return s;
 }
@@ -223,7 +222,7 @@ void Renderer::evict() {
   }
 }
 
-cairo_surface_t* Renderer::renderStage(const Stage& stage) {
+PixelView Renderer::renderStage(const Stage& stage) {
   int w = std::clamp(stage.stageWidth(), 1, BitmapData::MAX_SIDE);
   int h = std::clamp(stage.stageHeight(), 1, BitmapData::MAX_SIDE);
   if (surface_ && (cairo_image_surface_get_width(surface_) != w ||
@@ -232,12 +231,12 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
     surface_ = nullptr;
   }
   const bool kept = surface_ != nullptr;
-  if (!surface_) surface_ = newSurface(w, h);
-  if (!surface_) return nullptr;
+  if (!surface_) surface_ = newImageSurface(w, h);
+  if (!surface_) return {};
   if (kept && skipUnchanged_ && unchangedSinceLastFrame(stage)) {
     stats_ = {};
     stats_.skipped = true;
-    return surface_;
+    return pixels();
   }
   beginFrame();
   shownBitmaps_.clear();
@@ -267,7 +266,7 @@ cairo_surface_t* Renderer::renderStage(const Stage& stage) {
   cairo_destroy(cr);
   cairo_surface_flush(surface_);
   evict();
-  return surface_;
+  return pixels();
 }
 
 bool Renderer::unchangedSinceLastFrame(const Stage& stage) const {
@@ -280,6 +279,21 @@ bool Renderer::unchangedSinceLastFrame(const Stage& stage) const {
     if (!bd || bd->revision() != revision) return false;
   }
   return true;
+}
+
+PixelView Renderer::pixels() const {
+  if (!surface_) return {};
+  cairo_surface_flush(surface_);
+  return {cairo_image_surface_get_width(surface_), cairo_image_surface_get_height(surface_),
+          cairo_image_surface_get_stride(surface_), cairo_image_surface_get_data(surface_)};
+}
+
+bool Renderer::writePNG(const std::string& path, std::string* error) const {
+  cairo_status_t st =
+      surface_ ? cairo_surface_write_to_png(surface_, path.c_str()) : CAIRO_STATUS_NO_MEMORY;
+  if (st == CAIRO_STATUS_SUCCESS) return true;
+  if (error) *error = cairo_status_to_string(st);
+  return false;
 }
 
 std::shared_ptr<BitmapData> Renderer::snapshot() const {
@@ -432,33 +446,19 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     if (intersect(roundOut(m.transformRect(r)), f.area).empty()) return;
     ++stats_.objects;
     cairo_surface_flush(data->surface());
-    cairo_save(cr);
     // Unscaled, unturned bitmaps land on whole pixels unless snapping is off.
     Matrix placed = m;
     if (bitmap->pixelSnapping() != "never" && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
       placed.tx = std::round(m.tx);
       placed.ty = std::round(m.ty);
     }
-    setMatrix(cr, placed);
     // A fully opaque bitmap on whole pixels is copied, not blended (the full-stage picture).
     if (op == CAIRO_OPERATOR_OVER && alpha >= 1 && data->fullyOpaque() && placed.a == 1 &&
         placed.b == 0 && placed.c == 0 && placed.d == 1 && placed.tx == std::floor(placed.tx) &&
         placed.ty == std::floor(placed.ty))
       op = CAIRO_OPERATOR_SOURCE;
-    cairo_set_operator(cr, op);
-    cairo_set_source_surface(cr, data->surface(), 0, 0);
     bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
-    cairo_pattern_set_filter(cairo_get_source(cr),
-                             smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
-    if (op != CAIRO_OPERATOR_OVER) {
-      cairo_rectangle(cr, 0, 0, r.width, r.height);
-      cairo_clip(cr);
-    }
-    if (alpha >= 1)
-      cairo_paint(cr);
-    else
-      cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
+    blit(cr, data->surface(), placed, alpha, op, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     return;
   }
 
@@ -479,25 +479,15 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     ++stats_.stretched;
     Matrix made(raster->a, raster->b, raster->c, raster->d, 0, 0);
     Matrix toDevice = Matrix(1, 0, 0, 1, raster->x, raster->y).then(made.inverted()).then(m);
-    cairo_save(cr);
-    setMatrix(cr, toDevice);
-    cairo_set_operator(cr, op);
-    cairo_set_source_surface(cr, raster->surface, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
-    if (op != CAIRO_OPERATOR_OVER) {
-      cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(raster->surface),
-                      cairo_image_surface_get_height(raster->surface));
-      cairo_clip(cr);
-    }
-    cairo_paint_with_alpha(cr, alpha);
-    cairo_restore(cr);
+    blit(cr, raster->surface, toDevice, alpha, op, CAIRO_FILTER_BILINEAR);
     return;
   }
   ++stats_.direct;
   cairo_save(cr);
+  CairoPaintContext ctx(cr);
   if (alpha >= 1 && op == CAIRO_OPERATOR_OVER) {
     setMatrix(cr, m);
-    o.paintContent(cr);
+    o.paintContent(ctx);
   } else {
     IntRect c = intersect(dev, f.area);
     cairo_identity_matrix(cr);
@@ -505,7 +495,7 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     cairo_clip(cr);
     cairo_push_group(cr);
     setMatrix(cr, m);
-    o.paintContent(cr);
+    o.paintContent(ctx);
     cairo_pop_group_to_source(cr);
     cairo_identity_matrix(cr);
     cairo_set_operator(cr, op);
@@ -573,14 +563,15 @@ std::shared_ptr<Renderer::Raster> Renderer::contentRaster(const DisplayObject& o
   IntRect r = roundOut(linear.transformRect(o.contentBounds(true)), 1);
   if (r.empty() || double(r.width()) * r.height() > kMaxRasterPixels) return nullptr;
   auto raster = std::make_shared<Raster>();
-  raster->surface = newSurface(r.width(), r.height());
+  raster->surface = newImageSurface(r.width(), r.height());
   if (!raster->surface) return nullptr;
   raster->x = r.x0;
   raster->y = r.y0;
   raster->a = m.a, raster->b = m.b, raster->c = m.c, raster->d = m.d;
   cairo_t* cr = cairo_create(raster->surface);
   setMatrix(cr, Matrix(m.a, m.b, m.c, m.d, -r.x0, -r.y0));
-  o.paintContent(cr);
+  CairoPaintContext ctx(cr);
+  o.paintContent(ctx);
   cairo_destroy(cr);
   cairo_surface_flush(raster->surface);
   ++stats_.rasterised;

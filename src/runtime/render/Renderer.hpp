@@ -15,6 +15,7 @@
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/bitmap/Geometry.hpp"
 #include "runtime/display/Matrix.hpp"
+#include "runtime/render/PixelView.hpp"
 
 namespace runtime {
 
@@ -41,10 +42,10 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   // Renders the stage (its colour, then its children) into the stage surface, which has the
-  // stage's size and is kept between calls. Returns it (nullptr when it cannot be allocated).
-  // When neither the tree (its revision) nor the pixels of any bitmap shown last time changed,
-  // the last frame is kept as it is (stats().skipped; see setSkipUnchanged).
-  cairo_surface_t* renderStage(const Stage& stage);
+  // stage's size and is kept between calls. Returns its pixels (empty when it cannot be
+  // allocated). When neither the tree (its revision) nor the pixels of any bitmap shown last time
+  // changed, the last frame is kept as it is (stats().skipped; see setSkipUnchanged).
+  PixelView renderStage(const Stage& stage);
   // Whether the last renderStage drew anything new (the shell may skip its texture upload).
   bool frameChanged() const { return !stats_.skipped; }
   // On by default. Off: every renderStage draws the whole frame (for content drawn by code that
@@ -53,6 +54,10 @@ class Renderer {
   // The surface of the last renderStage (nullptr before). Premultiplied ARGB32, opaque where the
   // stage colour shows.
   cairo_surface_t* surface() const { return surface_; }
+  // The pixels of the last renderStage (empty before): opaque where the stage colour shows.
+  PixelView pixels() const;
+  // Writes the last frame as a PNG file; false with the reason in `error` when it cannot.
+  bool writePNG(const std::string& path, std::string* error = nullptr) const;
   // A copy of the last stage surface (for screenshots and tests).
   std::shared_ptr<BitmapData> snapshot() const;
 
