@@ -1,5 +1,5 @@
-# Makes the sample bitmap assets/bitmaps/dot.png (a soft yellow dot, 24x24) with the standard library only.
-# Usage: python3 tools/make-bitmaps.py assets/bitmaps/dot.png
+# Makes the sample pack's bitmap tests/app/sample-pack/bitmaps/dot.png (a soft yellow dot, 24x24) with the standard library only.
+# Usage: python3 tools/make-bitmaps.py tests/app/sample-pack/bitmaps/dot.png
 import struct, zlib, math, sys
 W = H = 24
 rows = []

@@ -21,6 +21,8 @@ namespace {
 
 const std::string VANTREL = PLOX_BINARY_DIR "/src/app/vantrel";
 const std::string PREVIEW = PLOX_BINARY_DIR "/tools/preview/preview";
+// The sample pack: every kind of child, a class and a sound, small enough to check by pixel.
+const std::string SAMPLE = "tests/app/sample-pack";
 
 struct Result {
   int status = -1;
@@ -120,7 +122,7 @@ void expectSimilar(const fs::path& actual, const fs::path& reference, const std:
 
 TEST(Program, HeadlessClickOnTheTestButton) {
   TempDir dir;
-  auto r = run(VANTREL, {"--headless", "--ticks", "60", "--input", "tests/app/click.input",
+  auto r = run(VANTREL, {"--headless", "--ticks", "60", "--assets", SAMPLE, "--input", "tests/app/click.input",
                          "--screenshot", "30:" + (dir.path / "pressed.png").string(),
                          "--screenshot", "60:" + (dir.path / "released.png").string(), "--data-dir",
                          (dir.path / "data").string()});
@@ -143,7 +145,7 @@ TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
   TempDir dir;
   auto r =
       run(VANTREL,
-          {"--ticks", "30", "--input", "tests/app/click.input", "--screenshot",
+          {"--ticks", "30", "--assets", SAMPLE, "--input", "tests/app/click.input", "--screenshot",
            "20:" + (dir.path / "window.png").string(), "--data-dir", (dir.path / "data").string()},
           {{"SDL_VIDEODRIVER", "offscreen"},
            {"SDL_AUDIODRIVER", "dummy"},
@@ -187,7 +189,7 @@ TEST(Program, CommandLineAndPackErrors) {
        1,
        "",
        (dir.path / "pack" / "library.xml").string() + ":2: unknown symbol \"Gone\""},
-      {{"--headless", "--ticks", "1", "--input", (dir.path / "none.txt").string()},
+      {{"--headless", "--ticks", "1", "--assets", SAMPLE, "--input", (dir.path / "none.txt").string()},
        1,
        "",
        "cannot read the input file"},
@@ -203,7 +205,7 @@ TEST(Program, CommandLineAndPackErrors) {
 TEST(Preview, RendersSymbolsFramesAndLabels) {
   TempDir dir;
   std::string one = (dir.path / "down.png").string(), all = (dir.path / "all.png").string();
-  auto r = run(PREVIEW, {"--symbol", "Button_Test", "--frame", "down", "-o", one});
+  auto r = run(PREVIEW, {"--assets", SAMPLE, "--symbol", "Button_Test", "--frame", "down", "-o", one});
   ASSERT_EQ(r.status, 0) << r.err;
   auto png = runtime::BitmapData::decodePNG(one);
   ASSERT_TRUE(png);
@@ -213,11 +215,11 @@ TEST(Preview, RendersSymbolsFramesAndLabels) {
   std::uint32_t c = png->getPixel(20, 45);
   EXPECT_GT((c >> 16) & 255, c & 255) << std::hex << c;
 
-  r = run(PREVIEW, {"--symbol", "Orbit", "--frame", "all", "--scale", "2", "-o", all});
+  r = run(PREVIEW, {"--assets", SAMPLE, "--symbol", "Orbit", "--frame", "all", "--scale", "2", "-o", all});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("4 frames"), std::string::npos) << r.out;
 
-  r = run(PREVIEW, {"--list"});
+  r = run(PREVIEW, {"--assets", SAMPLE, "--list"});
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("Orbit: 4 frames, 1 \"a\", 3 \"b\", 4 \"c\""), std::string::npos) << r.out;
 
@@ -231,7 +233,9 @@ TEST(Preview, RendersSymbolsFramesAndLabels) {
       {{"--symbol", "Orbit"}, "give -o FILE.png"},
   };
   for (const auto& b : bad) {
-    auto br = run(PREVIEW, b.args);
+    std::vector<std::string> args{"--assets", SAMPLE};
+    args.insert(args.end(), b.args.begin(), b.args.end());
+    auto br = run(PREVIEW, args);
     EXPECT_NE(br.status, 0);
     EXPECT_NE(br.err.find(b.err), std::string::npos) << br.err;
   }

@@ -31,10 +31,12 @@ struct TempDir {
   static inline int counter = 0;
 };
 
+// Runs on the sample pack, whose stage is 480 x 800.
 app::Options headless(long ticks) {
   app::Options o;
   o.headless = true;
   o.ticks = ticks;
+  o.assets = "tests/app/sample-pack";
   return o;
 }
 
@@ -89,7 +91,7 @@ TEST(Shell, HeadlessRunsTheLoopOnTheSteppedClock) {
     ASSERT_TRUE(shell.stage());
     EXPECT_EQ(shell.stage()->frameRate(), 60);
   }
-  // The sample pack in ./assets gives the stage its size.
+  // The sample pack gives the stage its size.
   EXPECT_TRUE(p->hadLibrary);
   EXPECT_EQ(p->stageWidth, 480);
   EXPECT_EQ(p->stageHeight, 800);

@@ -26,7 +26,7 @@ class NotAClip : public Object {};
 struct SampleLibrary : testing::Test {
   void SetUp() override {
     classes.addDefault<Tagged>("SampleButton");
-    lib = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", &classes);
+    lib = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack", &classes);
   }
   ClassRegistry classes;
   AssetLibraryPtr lib;
@@ -81,7 +81,7 @@ TEST_F(SampleLibrary, ClassesAreBuiltOnTheirClips) {
   EXPECT_TRUE(direct->getChildByName("label"));
   // Without the class registered the symbol is a plain clip.
   auto plain =
-      AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", nullptr)->createInstance("Button_Test");
+      AssetLibrary::openFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack", nullptr)->createInstance("Button_Test");
   ASSERT_TRUE(plain);
   EXPECT_FALSE(std::dynamic_pointer_cast<Tagged>(plain));
 }
@@ -196,6 +196,33 @@ TEST(AssetLibrary, ASymbolNamedRootIsNotTheRoot) {
   EXPECT_EQ(lib->createInstance("root")->totalFrames(), 3);
   EXPECT_EQ(root->clone()->totalFrames(), 1);
   EXPECT_NE(lib->rootTimeline(), lib->timeline("root"));
+}
+
+TEST(AssetLibrary, ANameShowingAnotherSymbolIsAnotherObject) {
+  auto src = std::make_shared<AssetMemory>();
+  src->add("library.xml",
+           "<library><symbol name=\"A\"><frame/></symbol><symbol name=\"B\"><frame/></symbol>"
+           "<symbol name=\"Holder\"><frame><place name=\"sign\" symbol=\"A\"/></frame>"
+           "<frame frames=\"2\"><place name=\"sign\" symbol=\"B\" x=\"5\"/></frame>"
+           "<frame><place name=\"sign\" symbol=\"B\" x=\"9\"/></frame></symbol></library>");
+  auto holder = AssetLibrary::open(src, nullptr, false)->createInstance("Holder");
+  ASSERT_TRUE(holder);
+  auto at = [&](int frame) {
+    holder->gotoAndStop(frame);
+    EXPECT_EQ(holder->numChildren(), 1) << frame;
+    return std::dynamic_pointer_cast<MovieClip>(holder->getChildByName("sign"));
+  };
+  auto a = at(1);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->symbolName(), "A");
+  // Jumping straight to a frame of another symbol replaces the child; the same symbol keeps it.
+  auto b = at(4);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->symbolName(), "B");
+  EXPECT_EQ(b->x(), 9);
+  EXPECT_EQ(at(2), b);
+  EXPECT_EQ(b->x(), 5);
+  EXPECT_EQ(at(1)->symbolName(), "A");
 }
 
 TEST_F(SampleLibrary, SymbolsAndSoundsByName) {

@@ -172,6 +172,9 @@ FramePlacement AssetLibrary::placement(const AssetChild& c, int id) const {
   switch (c.kind) {
     case AssetChild::Kind::Place: {
       std::string symbol = c.symbol;
+      // A copy of another symbol under the same name is another object (a level background
+      // holds a different "sign" on each frame).
+      p.identity = c.name + '\x1f' + symbol;
       p.create = [weak, symbol, name]() -> DisplayObjectPtr {
         auto lib = weak.lock();
         MovieClipPtr clip = lib ? lib->createInstance(symbol) : nullptr;

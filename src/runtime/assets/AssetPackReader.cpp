@@ -284,10 +284,10 @@ class Reader {
   void readFrames(const Doc& d, const pugi::xml_node& e, AssetSymbol& s) {
     int next = 1;
     int autoName = 0;
-    // A name keeps one identity in a symbol: the same kind (and symbol) on every frame.
+    // A name keeps one kind of child in a symbol; a <place> may show another symbol under the
+    // same name, which is then another object.
     struct Identity {
       AssetChild::Kind kind;
-      std::string symbol;
       AssetPos pos;
     };
     std::map<std::string, Identity> identity;
@@ -329,9 +329,9 @@ class Reader {
       next += fr.span;
       s.frames.push_back(std::move(fr));
       for (const auto& ch : s.frames.back().children) {
-        auto [it, fresh] = identity.emplace(ch.name, Identity{ch.kind, ch.symbol, ch.pos});
+        auto [it, fresh] = identity.emplace(ch.name, Identity{ch.kind, ch.pos});
         if (fresh) continue;
-        if (it->second.kind != ch.kind || it->second.symbol != ch.symbol)
+        if (it->second.kind != ch.kind)
           fail(ch.pos, "instance \"" + ch.name + "\" stands for another kind of child at " +
                            it->second.pos.file + ":" + std::to_string(it->second.pos.line) +
                            "; one name keeps one identity in a symbol");

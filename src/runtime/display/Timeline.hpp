@@ -17,10 +17,14 @@ namespace runtime {
 class DisplayObject;
 
 // One child on one frame. A placement with the same key on consecutive frames is the same
-// object; the key is the instance name, or "#" + id for unnamed children.
+// object; the key is the identity when one is set, else the instance name, or "#" + id for
+// unnamed children.
 struct FramePlacement {
   std::string instanceName;
   int id = 0;  // identity of an unnamed child across frames (the authoring tool's depth/id)
+  // Set when one name stands for different objects on different frames (a copy of another
+  // symbol under the same name): those are told apart by it.
+  std::string identity;
   // Makes the child when it first appears (a copy of a symbol, a shape, a text field...).
   std::function<std::shared_ptr<DisplayObject>()> create;
   Matrix matrix;
@@ -30,7 +34,10 @@ struct FramePlacement {
   BlendMode blendMode = BlendMode::NORMAL;
   std::vector<BitmapFilter> filters;
 
-  std::string key() const { return instanceName.empty() ? "#" + std::to_string(id) : instanceName; }
+  std::string key() const {
+    if (!identity.empty()) return identity;
+    return instanceName.empty() ? "#" + std::to_string(id) : instanceName;
+  }
   // Same appearance (the factory is not compared).
   bool samePlacement(const FramePlacement& o) const {
     return matrix == o.matrix && alpha == o.alpha && visible == o.visible &&
