@@ -1154,17 +1154,13 @@ SCREENS = ["Screen_Cover", "Screen_Studio", "Screen_WelcomeBack", "Screen_Splash
            "Popup_StoreMain"]
 
 
+# The level names shown before and after each level, by picture.
+NAMES = {1: "Ginger Cat", 2: "Giant Burger", 3: "Toadstool Cottage", 4: "Wide-Eyed Owl", 5: "Snowman",
+         6: "Happy Cactus", 7: "Red Crab", 8: "Old Tortoise"}
+
+
 def level_names():
-    """Each picture's name: the <title> of its SVG."""
-    import re
-    names = {}
-    for n in range(1, LEVELS + 1):
-        p = os.path.join(ROOT, "art/levels/level%02d.svg" % n)
-        if os.path.exists(p):
-            m = re.search(r"<title>([^<]+)</title>", open(p, encoding="utf-8").read())
-            if m:
-                names[n] = m.group(1).strip()
-    return names
+    return NAMES
 
 
 def main():

@@ -122,10 +122,11 @@ void expectSimilar(const fs::path& actual, const fs::path& reference, const std:
 
 TEST(Program, HeadlessClickOnTheTestButton) {
   TempDir dir;
-  auto r = run(VANTREL, {"--headless", "--ticks", "60", "--assets", SAMPLE, "--input", "tests/app/click.input",
-                         "--screenshot", "30:" + (dir.path / "pressed.png").string(),
-                         "--screenshot", "60:" + (dir.path / "released.png").string(), "--data-dir",
-                         (dir.path / "data").string()});
+  auto r = run(
+      VANTREL,
+      {"--headless", "--ticks", "60", "--assets", SAMPLE, "--input", "tests/app/click.input",
+       "--screenshot", "30:" + (dir.path / "pressed.png").string(), "--screenshot",
+       "60:" + (dir.path / "released.png").string(), "--data-dir", (dir.path / "data").string()});
   ASSERT_EQ(r.status, 0) << r.err;
   // The trace goes to stderr: one press.
   EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
@@ -189,7 +190,8 @@ TEST(Program, CommandLineAndPackErrors) {
        1,
        "",
        (dir.path / "pack" / "library.xml").string() + ":2: unknown symbol \"Gone\""},
-      {{"--headless", "--ticks", "1", "--assets", SAMPLE, "--input", (dir.path / "none.txt").string()},
+      {{"--headless", "--ticks", "1", "--assets", SAMPLE, "--input",
+        (dir.path / "none.txt").string()},
        1,
        "",
        "cannot read the input file"},
@@ -205,7 +207,8 @@ TEST(Program, CommandLineAndPackErrors) {
 TEST(Preview, RendersSymbolsFramesAndLabels) {
   TempDir dir;
   std::string one = (dir.path / "down.png").string(), all = (dir.path / "all.png").string();
-  auto r = run(PREVIEW, {"--assets", SAMPLE, "--symbol", "Button_Test", "--frame", "down", "-o", one});
+  auto r =
+      run(PREVIEW, {"--assets", SAMPLE, "--symbol", "Button_Test", "--frame", "down", "-o", one});
   ASSERT_EQ(r.status, 0) << r.err;
   auto png = runtime::BitmapData::decodePNG(one);
   ASSERT_TRUE(png);
@@ -215,7 +218,8 @@ TEST(Preview, RendersSymbolsFramesAndLabels) {
   std::uint32_t c = png->getPixel(20, 45);
   EXPECT_GT((c >> 16) & 255, c & 255) << std::hex << c;
 
-  r = run(PREVIEW, {"--assets", SAMPLE, "--symbol", "Orbit", "--frame", "all", "--scale", "2", "-o", all});
+  r = run(PREVIEW,
+          {"--assets", SAMPLE, "--symbol", "Orbit", "--frame", "all", "--scale", "2", "-o", all});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("4 frames"), std::string::npos) << r.out;
 

@@ -80,8 +80,8 @@ TEST_F(SampleLibrary, ClassesAreBuiltOnTheirClips) {
   EXPECT_EQ(direct->totalFrames(), 2);
   EXPECT_TRUE(direct->getChildByName("label"));
   // Without the class registered the symbol is a plain clip.
-  auto plain =
-      AssetLibrary::openFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack", nullptr)->createInstance("Button_Test");
+  auto plain = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack", nullptr)
+                   ->createInstance("Button_Test");
   ASSERT_TRUE(plain);
   EXPECT_FALSE(std::dynamic_pointer_cast<Tagged>(plain));
 }
@@ -205,7 +205,8 @@ TEST(AssetLibrary, ANameShowingAnotherSymbolIsAnotherObject) {
            "<symbol name=\"Holder\"><frame><place name=\"sign\" symbol=\"A\"/></frame>"
            "<frame frames=\"2\"><place name=\"sign\" symbol=\"B\" x=\"5\"/></frame>"
            "<frame><place name=\"sign\" symbol=\"B\" x=\"9\"/></frame></symbol></library>");
-  auto holder = AssetLibrary::open(src, nullptr, false)->createInstance("Holder");
+  auto lib = AssetLibrary::open(src, nullptr, false);
+  auto holder = lib->createInstance("Holder");
   ASSERT_TRUE(holder);
   auto at = [&](int frame) {
     holder->gotoAndStop(frame);

@@ -13,7 +13,9 @@ namespace {
 
 std::string lib(const std::string& body) { return "<library>\n" + body + "</library>\n"; }
 
-AssetPack readSample() { return AssetPackReader::read(AssetFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack")); }
+AssetPack readSample() {
+  return AssetPackReader::read(AssetFolder(PLOX_SOURCE_DIR "/tests/app/sample-pack"));
+}
 
 const AssetChild* childNamed(const AssetFrame& f, const std::string& name) {
   for (const auto& c : f.children)
