@@ -54,10 +54,9 @@ class RecordingArt : public runtime::DisplayObject {
  public:
   explicit RecordingArt(Log& log) : log_(log) {}
   runtime::Rectangle contentBounds(bool) const override { return {0, 0, 10, 10}; }
-  void paintContent(cairo_t* cr) const override {
+  void paintContent(runtime::PaintContext& ctx) const override {
     log_.push_back("render");
-    cairo_rectangle(cr, 0, 0, 10, 10);
-    cairo_fill(cr);
+    ctx.fill({runtime::rectOp(0, 0, 10, 10)}, runtime::Rgba{});
   }
 
  private:
