@@ -5,6 +5,7 @@
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/FullScreen.hpp"
+#include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Quality.hpp"
@@ -27,12 +28,14 @@ struct Hooks {
 Hooks& hooks() {
   static auto* h = [] {
     auto* made = new Hooks;
-    // The default services; the benchmark and the screens set their own hooks.
+    // The default services and the screens; the benchmark sets its own hook.
     made->start[static_cast<std::size_t>(Plox::Service::FULL_SCREEN)] = &FullScreen::init;
     made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;
     made->start[static_cast<std::size_t>(Plox::Service::KEYBOARD)] = &Keyb::init;
     made->start[static_cast<std::size_t>(Plox::Service::SOUNDS)] = &Sounds::init;
     made->start[static_cast<std::size_t>(Plox::Service::QUALITY)] = &Quality::high;
+    made->start[static_cast<std::size_t>(Plox::Service::SCREENS)] = &GameScreen::initManager;
+    made->scan = &GameScreen::scan;
     return made;
   }();
   return *h;

@@ -11,11 +11,12 @@
 //
 // The services around Motor and Data are started through replaceable start hooks. Full screen,
 // keyboard, pointer, sounds and quality have default hooks (FullScreen::init, Keyb::init,
-// Cursor::init, Sounds::init, Quality::high); the benchmark and the screens (set-up and scan)
-// are started by the hooks that their classes set. A step whose hook is cleared, or was never
-// set, is skipped, except quality, which then sets the stage's render quality to "high" itself.
-// The external configuration and assets package are fetched through loader hooks (data only,
-// never code); without a loader start-up traces the location and stops before the scan.
+// Cursor::init, Sounds::init, Quality::high), and so have the screens (GameScreen::initManager
+// and GameScreen::scan); the benchmark is started by the hook that its class sets. A step whose
+// hook is cleared, or was never set, is skipped, except quality, which then sets the stage's render
+// quality to "high" itself. The external configuration and assets package are fetched through
+// loader hooks (data only, never code); without a loader start-up traces the location and stops
+// before the scan.
 //
 // The class-wide `stage` and `root` hide DisplayObject's stage() and root(); inside Plox the
 // instance's own are reached as runtime::DisplayObject::stage().
