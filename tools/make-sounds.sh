@@ -139,7 +139,7 @@ finish split.wav split.wav
 
 # Pick-up: a bright two-note chime with a sparkle on top.
 arpeggio chime.wav 0.07 0.6 sine E6 B6
-part sparkle.wav synth 0.5 sine %48 fade q 0.002 0.5 0.45 pad 0.07
+part sparkle.wav synth 0.5 sine %36 fade q 0.002 0.5 0.45 pad 0.07
 mix pickup.wav chime.wav 1 sparkle.wav 0.25
 finish pickup.wav pickup.wav
 
@@ -164,7 +164,7 @@ arpeggio fanfare.wav 0.12 0.25 square C5 E5 G5
 for n in C6 E6 G6 C7; do
   part "chord-$n.wav" synth 1.0 square "%$(semitone "$n")" fade q 0.01 1.0 0.6 pad 0.36
 done
-mix win.wav fanfare.wav 1.5 chord-C6.wav 1 chord-E6.wav 0.8 chord-G6.wav 0.8 chord-C7.wav 0.5
+mix win.wav fanfare.wav 3 chord-C6.wav 1 chord-E6.wav 0.8 chord-G6.wav 0.8 chord-C7.wav 0.5
 finish win.wav win.wav lowpass 4000 pad 0 0.4 reverb 20 50 40
 
 # Lose: a sad descending line ending on a low wobble.
