@@ -12,6 +12,8 @@
 #include "plox/system/util/Random.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/display/Stage.hpp"
+#include "runtime/display/Timeline.hpp"
 
 using cliptest::makeClip;
 using plox::Motor;
@@ -376,3 +378,31 @@ TEST_F(TimelineClipTest, DestroyedWhilePlayingLeavesTheFrameLoop) {
 }
 
 }  // namespace
+
+TEST_F(TimelineClipTest, OnlyThePlayerSetsTheFrameThoughTheClipsFramesSayPlay) {
+  // Every frame of the authored clip says "play": on its own it would run on with the stage.
+  auto timeline = std::make_shared<runtime::Timeline>();
+  timeline->frames.resize(6);
+  for (auto& f : timeline->frames) f.actions.push_back({runtime::FrameAction::PLAY, 0, ""});
+  auto clip = std::make_shared<runtime::MovieClip>(timeline);
+  auto stage = std::make_shared<runtime::Stage>();
+  stage->addChild(clip);
+  {
+    TimelineClip tc(clip);
+    tc.frameRate = 0.5;  // a frame every other tick, so a second stepper would show
+    tc.playFrom(0);
+    std::vector<int> shown;
+    for (int i = 0; i < 6; ++i) {
+      // One tick of the program: the framework's loop, then the stage's frame.
+      Motor::tick();
+      stage->enterFrame();
+      shown.push_back(clip->currentFrame());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 2, 3, 3, 4}));
+    EXPECT_TRUE(clip->playheadHeld());
+  }
+  // Without its player the clip follows its own actions again.
+  EXPECT_FALSE(clip->playheadHeld());
+  stage->enterFrame();
+  EXPECT_EQ(clip->currentFrame(), 5);
+}

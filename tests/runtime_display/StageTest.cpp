@@ -92,3 +92,57 @@ TEST(Stage, EnterFrameReachesTheTreeParentsFirstThenListenersOffTheDisplay) {
   stage->enterFrame();
   EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "joiner", "c", "off"}));
 }
+
+// The stage keeps its tree's listeners between frames; every change of the tree or of who listens
+// shows in the next frame, in tree order.
+TEST(Stage, FrameEventsFollowTheTreeAndItsListenersFromFrameToFrame) {
+  auto stage = std::make_shared<Stage>();
+  std::vector<std::string> order;
+  auto make = [&](const std::string& name) {
+    auto s = std::make_shared<Sprite>();
+    s->setName(name);
+    return s;
+  };
+  auto listen = [&](const std::shared_ptr<Sprite>& s, const char* type) {
+    const std::string tag = (type == Event::EXIT_FRAME ? "x:" : "") + s->name();
+    return s->addEventListener(type, [&order, tag](Event&) { order.push_back(tag); });
+  };
+  auto frame = [&] {
+    order.clear();
+    stage->enterFrame();
+    return order;
+  };
+  using Names = std::vector<std::string>;
+  auto a = make("a"), b = make("b");
+  stage->addChild(b);
+  stage->addChild(a);
+  ListenerId aId = listen(a, Event::ENTER_FRAME);
+  EXPECT_EQ(frame(), (Names{"a"}));
+  listen(b, Event::ENTER_FRAME);  // b's first listener, on the stage already
+  listen(b, Event::EXIT_FRAME);
+  EXPECT_EQ(frame(), (Names{"b", "a", "x:b"}));
+  stage->setChildIndex(b.get(), 1);
+  EXPECT_EQ(frame(), (Names{"a", "b", "x:b"}));
+  stage->swapChildrenAt(0, 1);
+  EXPECT_EQ(frame(), (Names{"b", "a", "x:b"}));
+  // A subtree built off the stage joins in its place below its parent.
+  auto holder = make("holder"), d = make("d");
+  holder->addChild(d);
+  listen(d, Event::ENTER_FRAME);
+  b->addChild(a);
+  a->addChild(holder);
+  EXPECT_EQ(frame(), (Names{"b", "a", "d", "x:b"}));
+  // A listener taken away and added again hears in its place in the tree.
+  a->removeEventListener(aId);
+  EXPECT_EQ(frame(), (Names{"b", "d", "x:b"}));
+  listen(a, Event::ENTER_FRAME);
+  EXPECT_EQ(frame(), (Names{"b", "a", "d", "x:b"}));
+  // Taken out of the tree and released, an object dies at once: the stage holds nothing of it.
+  b->removeChild(a.get());
+  std::weak_ptr<Sprite> gone = a;
+  a.reset();
+  holder.reset();
+  d.reset();
+  EXPECT_TRUE(gone.expired());
+  EXPECT_EQ(frame(), (Names{"b", "x:b"}));
+}

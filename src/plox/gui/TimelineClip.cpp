@@ -35,7 +35,15 @@ TimelineClip::TimelineClip(std::shared_ptr<runtime::MovieClip> clip, bool selfCo
   timeline = _timeline;
   frame = 0;
   lastFrame = timeline.empty() ? 0 : static_cast<std::uint32_t>(timeline.size() - 1);
-  if (clip) clip->gotoAndStop(1);
+  if (clip) {
+    clip->holdPlayhead();
+    held_ = clip;
+    clip->gotoAndStop(1);
+  }
+}
+
+TimelineClip::~TimelineClip() {
+  if (auto clip = held_.lock()) clip->releasePlayhead();
 }
 
 void TimelineClip::gotoLabel(const std::string& name, std::int32_t count, Reach callback) {

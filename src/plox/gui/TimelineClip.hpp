@@ -5,6 +5,9 @@
 //
 // Wrapping past the end subtracts `lastFrame` (not the segment length), so later passes of a
 // segment start at index 1; backward play wraps at 0 the same way.
+//
+// The player alone sets the clip's frame: it holds the clip's playhead for its life, so the
+// stage's frame step does not move the clip on as well (its frames' "play" actions included).
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -24,6 +27,7 @@ class TimelineClip : public Clip {
 
   // Builds the frame table and shows frame 1, stopped.
   explicit TimelineClip(std::shared_ptr<runtime::MovieClip> clip, bool selfControlled = true);
+  ~TimelineClip() override;
 
   // Frames 1..N.
   std::vector<std::int32_t> _timeline;
@@ -69,6 +73,8 @@ class TimelineClip : public Clip {
   void showFrame();
   // The count is used up: hold the end frame, stop, call back.
   void reach();
+
+  std::weak_ptr<runtime::MovieClip> held_;  // the clip whose playhead this player holds
 };
 
 using TimelineClipPtr = std::shared_ptr<TimelineClip>;

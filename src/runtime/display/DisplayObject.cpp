@@ -41,10 +41,19 @@ DisplayObject::~DisplayObject() {
 
 const std::vector<DisplayObject*>& DisplayObject::frameListeners() { return frameList(); }
 
+namespace {
+std::uint64_t treeRevisionCounter = 0;
+}  // namespace
+
+std::uint64_t DisplayObject::treeRevision() { return treeRevisionCounter; }
+
+void DisplayObject::treeChanged() { ++treeRevisionCounter; }
+
 void DisplayObject::listenerAdded(const std::string& type) {
   if (frameListed_ || (type != Event::ENTER_FRAME && type != Event::EXIT_FRAME)) return;
   frameListed_ = true;
   frameList().push_back(this);
+  if (stage()) treeChanged();
 }
 
 Stage* DisplayObject::stage() const {

@@ -150,11 +150,18 @@ class DisplayObject : public EventDispatcher {
   // Live objects that have listened to ENTER_FRAME or EXIT_FRAME at some time, in the order they
   // first did: frame events reach them on the display or off it.
   static const std::vector<DisplayObject*>& frameListeners();
+  bool frameListed() const { return frameListed_; }
+  // Moves whenever the children of a container on a stage change, or an object on a stage first
+  // listens for frame events: a stage keeps its frame step's lists until it moves.
+  static std::uint64_t treeRevision();
 
  protected:
   // Called by containers as the tree changes.
   friend class DisplayObjectContainer;
+  friend class Stage;
   void setParent(DisplayObjectContainer* p) { parent_ = p; }
+  // The tree below a stage changed (see treeRevision).
+  static void treeChanged();
   // Bounds in the local space, children included (containers override).
   virtual Rectangle localBounds(const Matrix& toTarget, bool withStrokes) const;
   // Shape hit test of the local point, children included (containers override).
@@ -185,6 +192,7 @@ class DisplayObject : public EventDispatcher {
   bool buttonMode_ = false;
   bool useHandCursor_ = true;
   bool frameListed_ = false;
+  std::uint64_t frameHeard_ = 0;  // the stage's last frame broadcast that reached it in the tree
   std::uint64_t revision_ = 0;
   std::uint64_t contentRevision_ = 0;
 };

@@ -83,6 +83,7 @@ DisplayObjectPtr DisplayObjectContainer::insertChild(DisplayObjectPtr child, int
   index = std::clamp(index, 0, numChildren());
   children_.insert(children_.begin() + index, child);
   child->setParent(this);
+  if (onStage()) treeChanged();
   child->invalidate();
   Event added(Event::ADDED, true);
   child->dispatchEvent(added);
@@ -98,6 +99,7 @@ bool DisplayObjectContainer::setChildIndex(const DisplayObject* child, int index
   DisplayObjectPtr keep = children_[static_cast<std::size_t>(from)];
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + index, keep);
+  if (onStage()) treeChanged();
   invalidate();
   return true;
 }
@@ -109,6 +111,7 @@ bool DisplayObjectContainer::swapChildren(const DisplayObject* a, const DisplayO
 bool DisplayObjectContainer::swapChildrenAt(int a, int b) {
   if (a < 0 || b < 0 || a >= numChildren() || b >= numChildren()) return false;
   std::swap(children_[static_cast<std::size_t>(a)], children_[static_cast<std::size_t>(b)]);
+  if (onStage()) treeChanged();
   invalidate();
   return true;
 }
@@ -129,6 +132,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChildAt(int index) {
   }
   int at = getChildIndex(child.get());
   if (at >= 0) {
+    if (onStage()) treeChanged();
     children_.erase(children_.begin() + at);
     child->setParent(nullptr);
     invalidate();

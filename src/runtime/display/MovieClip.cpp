@@ -123,7 +123,7 @@ void MovieClip::clearFrameScripts(int frame) { scripts_.erase(frame); }
 
 void MovieClip::advanceFrame() {
   // A clip whose frame has not run its scripts yet (new this frame) shows it one frame first.
-  if (!playing_ || totalFrames() <= 1 || scriptsPending_) return;
+  if (!playing_ || totalFrames() <= 1 || scriptsPending_ || playheadHeld()) return;
   int next = currentFrame_ >= totalFrames() ? 1 : currentFrame_ + 1;
   enterFrame(next, false);
 }

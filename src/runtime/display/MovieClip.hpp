@@ -61,9 +61,18 @@ class MovieClip : public Sprite {
   void addFrameScript(int frame, FrameScript fn);
   void clearFrameScripts(int frame);
 
+  // A player that sets the frames itself (the framework's timeline clip player) holds the clip:
+  // while held, the stage's frame step never moves it on, whatever its frames' actions say.
+  void holdPlayhead() { ++playheadHolds_; }
+  void releasePlayhead() {
+    if (playheadHolds_ > 0) --playheadHolds_;
+  }
+  bool playheadHeld() const { return playheadHolds_ > 0; }
+
   // --- driven by the stage each frame ---
   // Moves a playing clip one frame on (placing children); its scripts wait for runPendingScripts.
-  // A clip whose current frame's scripts are still waiting stays where it is.
+  // A clip whose current frame's scripts are still waiting, or whose playhead is held, stays
+  // where it is.
   void advanceFrame();
   // Runs the scripts (and declarative actions) of a frame entered since the last call.
   void runPendingScripts();
@@ -81,6 +90,7 @@ class MovieClip : public Sprite {
   bool playing_ = true;
   bool scriptsPending_ = false;
   int scriptDepth_ = 0;
+  int playheadHolds_ = 0;
   std::map<int, std::vector<FrameScript>> scripts_;
   struct Placed {
     std::weak_ptr<DisplayObject> child;

@@ -2,17 +2,31 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_set>
 
 #include "runtime/core/Clock.hpp"
 #include "runtime/display/MovieClip.hpp"
 
 namespace runtime {
+
+// Tree order: parents before children, children back to front. Weak, so that an object taken out
+// of the tree dies when it would have; clips are every movie clip, listeners every object that
+// has listened for frame events (broadcast asks whether it still does).
+struct Stage::FrameLists {
+  std::uint64_t revision = 0;
+  std::vector<std::weak_ptr<MovieClip>> clips;
+  std::vector<std::weak_ptr<DisplayObject>> listeners;
+};
+
 namespace {
-void collectTree(const DisplayObjectContainer& c, std::vector<DisplayObjectPtr>& out) {
+void collectFrameLists(const DisplayObjectContainer& c,
+                       std::vector<std::weak_ptr<MovieClip>>& clips,
+                       std::vector<std::weak_ptr<DisplayObject>>& listeners) {
   for (const auto& ch : c.children()) {
-    out.push_back(ch);
-    if (auto* cc = dynamic_cast<DisplayObjectContainer*>(ch.get())) collectTree(*cc, out);
+    if (ch->frameListed()) listeners.push_back(ch);
+    if (auto* cc = dynamic_cast<DisplayObjectContainer*>(ch.get())) {
+      if (dynamic_cast<MovieClip*>(cc)) clips.push_back(std::static_pointer_cast<MovieClip>(ch));
+      collectFrameLists(*cc, clips, listeners);
+    }
   }
 }
 
@@ -30,35 +44,10 @@ void broadcast(DisplayObject& o, const char* type) {
   o.notifyListeners(e, false);
 }
 
-// The frame event for objects off the display (pooled copies, roots not yet added), after the
-// tree (`heard`) has had it; each object hears it once, even when a listener moved it in or out
-// of the tree meanwhile. Objects on another stage hear that stage's frames instead.
-void broadcastOffStage(const char* type, const Stage* stage,
-                       const std::unordered_set<const DisplayObject*>& heard) {
-  struct Item {
-    DisplayObject* raw;
-    std::weak_ptr<DisplayObject> weak;
-    bool shared;
-  };
-  std::vector<Item> items;
-  for (DisplayObject* o : DisplayObject::frameListeners()) {
-    if (o == stage || !o->hasEventListener(type)) continue;
-    auto p = o->self<DisplayObject>();
-    items.push_back({o, p, p != nullptr});
-  }
-  for (const Item& it : items) {
-    DisplayObjectPtr keep;
-    if (it.shared) {
-      keep = it.weak.lock();
-      if (!keep) continue;
-    } else {
-      // Not shared-owned: only while still listed is it known to be alive.
-      const auto& now = DisplayObject::frameListeners();
-      if (std::find(now.begin(), now.end(), it.raw) == now.end()) continue;
-    }
-    Stage* on = it.raw->stage();
-    if ((!on || on == stage) && !heard.count(it.raw)) broadcast(*it.raw, type);
-  }
+// Each frame broadcast of any stage has its own number: an object stamped with it has heard it.
+std::uint64_t nextFramePass() {
+  static std::uint64_t passes = 0;
+  return ++passes;
 }
 
 struct Pick {
@@ -185,41 +174,73 @@ void Stage::setColor(std::uint32_t rgb) {
   invalidate();
 }
 
+std::shared_ptr<const Stage::FrameLists> Stage::frameLists() {
+  const std::uint64_t revision = treeRevision();
+  if (frameLists_ && frameLists_->revision == revision) return frameLists_;
+  auto made = std::make_shared<FrameLists>();
+  made->revision = revision;
+  collectFrameLists(*this, made->clips, made->listeners);
+  frameLists_ = made;
+  return made;
+}
+
 void Stage::enterFrame() {
   auto keep = self<Stage>();
-  std::vector<DisplayObjectPtr> all;
-  std::unordered_set<const DisplayObject*> heard;
-  collectTree(*this, all);
-  for (const auto& o : all) {
-    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this) mc->advanceFrame();
+  // Each step takes the lists of the tree as it stands then: frame changes may have placed new
+  // children, which hear this frame's events too. Only objects still on the stage at their turn
+  // take part.
+  for (const auto& weak : frameLists()->clips) {
+    if (auto mc = weak.lock(); mc && mc->stage() == this) mc->advanceFrame();
   }
-  // Again: frame changes may have placed new children, which hear this frame's events too.
-  all.clear();
-  collectTree(*this, all);
-  broadcast(*this, Event::ENTER_FRAME);
-  heard.clear();
-  for (const auto& o : all) {
-    if (o->stage() != this) continue;
-    broadcast(*o, Event::ENTER_FRAME);
-    heard.insert(o.get());
+  broadcastFrame(Event::ENTER_FRAME);
+  for (const auto& weak : frameLists()->clips) {
+    if (auto mc = weak.lock(); mc && mc->stage() == this) mc->runPendingScripts();
   }
-  broadcastOffStage(Event::ENTER_FRAME, this, heard);
-  all.clear();
-  collectTree(*this, all);
-  for (const auto& o : all) {
-    if (auto* mc = dynamic_cast<MovieClip*>(o.get()); mc && mc->stage() == this)
-      mc->runPendingScripts();
+  broadcastFrame(Event::EXIT_FRAME);
+}
+
+void Stage::broadcastFrame(const char* type) {
+  const std::uint64_t pass = nextFramePass();
+  // Held for the walk: a listener may change the tree, and with it the stage's lists.
+  std::shared_ptr<const FrameLists> lists = frameLists();
+  broadcast(*this, type);
+  for (const auto& weak : lists->listeners) {
+    auto o = weak.lock();
+    if (!o || o->stage() != this) continue;
+    broadcast(*o, type);
+    o->frameHeard_ = pass;
   }
-  all.clear();
-  collectTree(*this, all);
-  broadcast(*this, Event::EXIT_FRAME);
-  heard.clear();
-  for (const auto& o : all) {
-    if (o->stage() != this) continue;
-    broadcast(*o, Event::EXIT_FRAME);
-    heard.insert(o.get());
+  broadcastOffStage(type, pass);
+}
+
+// The frame event for objects off the display (pooled copies, roots not yet added), after the
+// tree has had it; each object hears it once, even when a listener moved it in or out of the tree
+// meanwhile. Objects on another stage hear that stage's frames instead.
+void Stage::broadcastOffStage(const char* type, std::uint64_t pass) {
+  struct Item {
+    DisplayObject* raw;
+    std::weak_ptr<DisplayObject> weak;
+    bool shared;
+  };
+  std::vector<Item> items;
+  for (DisplayObject* o : DisplayObject::frameListeners()) {
+    if (o == this || o->frameHeard_ == pass || !o->hasEventListener(type)) continue;
+    auto p = o->self<DisplayObject>();
+    items.push_back({o, p, p != nullptr});
   }
-  broadcastOffStage(Event::EXIT_FRAME, this, heard);
+  for (const Item& it : items) {
+    DisplayObjectPtr hold;
+    if (it.shared) {
+      hold = it.weak.lock();
+      if (!hold) continue;
+    } else {
+      // Not shared-owned: only while still listed is it known to be alive.
+      const auto& now = DisplayObject::frameListeners();
+      if (std::find(now.begin(), now.end(), it.raw) == now.end()) continue;
+    }
+    Stage* on = it.raw->stage();
+    if (!on || on == this) broadcast(*it.raw, type);
+  }
 }
 
 DisplayObject* Stage::hitTarget(double x, double y) {

@@ -2,6 +2,7 @@
 // The root of the display tree. It owns the frame step (enterFrame) and the pointer and key
 // input entry points: the shell (or a test) reports input here in stage coordinates, the stage
 // finds the target by hit testing and dispatches the events.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,8 @@ class Stage : public DisplayObjectContainer {
 
   // One frame: playing clips move on, ENTER_FRAME goes to every object in the tree (parents
   // before children) and then to listening objects off the display, frame scripts run, then
-  // EXIT_FRAME in the same way.
+  // EXIT_FRAME in the same way. The clips and listeners of the tree are kept in lists that are
+  // made again only when the tree or its frame listeners changed.
   void enterFrame();
 
   // --- input (stage coordinates) ---
@@ -72,6 +74,13 @@ class Stage : public DisplayObjectContainer {
   void setCursorVisible(bool on) { cursorVisible_ = on; }
 
  private:
+  struct FrameLists;
+  // The lists of the tree as it stands now.
+  std::shared_ptr<const FrameLists> frameLists();
+  // One frame event for the stage, the tree's listeners and then those off the display.
+  void broadcastFrame(const char* type);
+  void broadcastOffStage(const char* type, std::uint64_t pass);
+
   std::shared_ptr<DisplayObject> targetAt(double x, double y);
   void updateOver(const std::shared_ptr<DisplayObject>& target);
   void dispatchMouse(DisplayObject& target, const char* type, bool bubbles = true,
@@ -93,6 +102,7 @@ class Stage : public DisplayObjectContainer {
   std::weak_ptr<DisplayObject> pressed_;
   std::weak_ptr<DisplayObject> lastClick_;
   double lastClickMs_ = -1e18;
+  std::shared_ptr<const FrameLists> frameLists_;
 };
 
 using StagePtr = std::shared_ptr<Stage>;
