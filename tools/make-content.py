@@ -491,7 +491,9 @@ def make_game_objects(lib):
     for i in range(n):
         t = i / (n - 1)
         r = 18 + 38 * math.sqrt(t)
-        b = ['<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r + 6, ORANGE, max(0, 0.8 - t * 0.8))]
+        # smoke that stays as the fire fades
+        b = ['<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r + 4, GREY, 0.1 + 0.2 * t)]
+        b.append('<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r + 6, ORANGE, max(0, 0.8 - t * 0.8)))
         b.append('<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r * 0.8, YELLOW, max(0, 1 - t * 1.1)))
         b.append('<circle r="%g" fill="#ffffff" fill-opacity="%g"/>' % (r * 0.45, max(0, 1 - t * 1.6)))
         for k in range(10):
@@ -981,7 +983,7 @@ def make_game_screen(lib, seam, rocket, pictures):
 # ---------------------------------------------------------------------------------------------
 # Configuration
 
-RADIUS = {"basic": 150, "mini": 90, "splicer": 130, "bomber": 150, "cloud": 240}
+RADIUS = {"basic": 170, "mini": 90, "splicer": 140, "bomber": 160, "cloud": 260}
 
 
 def read_alpha(svg_path):
@@ -1030,6 +1032,67 @@ def read_alpha(svg_path):
 
 
 LEVEL_NAMES_FALLBACK = "Level %d"
+CELL = 4  # the simulation's grid, in pixels
+
+
+def greedy_shots(alpha, limit=200):
+    """How many basic bombs a careful player needs for 80%: each shot is the straight aim (every
+    5 degrees the launcher allows) whose first touch of the picture erases most, bounces off
+    the walls included."""
+    gw, gh = 720 // CELL, 620 // CELL
+    grid = [[1 if alpha[y * CELL + CELL // 2][x * CELL + CELL // 2] > 0 else 0 for x in range(gw)] for y in range(gh)]
+    total = sum(map(sum, grid))
+    if total == 0:
+        return 0
+    rad = RADIUS["basic"] / 2 / CELL
+    disc = [(dx, dy) for dy in range(-int(rad), int(rad) + 1) for dx in range(-int(rad), int(rad) + 1) if dx * dx + dy * dy <= rad * rad]
+    ring = [(20 * math.cos(a), 20 * math.sin(a)) for a in [k * math.pi / 4 for k in range(8)]] + [(0, 0)]
+
+    def opaque(px, py):
+        gx, gy = int((px - 40) // CELL), int((py - 40) // CELL)
+        return 0 <= gx < gw and 0 <= gy < gh and grid[gy][gx]
+
+    def fly(theta):
+        d = 52.5
+        vx, vy = math.sin(theta), -math.cos(theta)
+        x, y = 400 - vx * d, 1064 - vy * d
+        speed = int(d) * 0.3
+        vx, vy = vx * speed, vy * speed
+        for _ in range(1500):
+            x += vx
+            y += vy
+            if vx < 0 and x < 10 or vx > 0 and x > 790:
+                x -= vx
+                vx = -vx
+            if vy < 0 and y < 10 or vy > 0 and y > 1010:
+                y -= vy
+                vy = -vy
+            for ox, oy in ring:
+                if opaque(x + ox, y + oy):
+                    return x, y
+        return None
+
+    shots, left = 0, total
+    aims = [math.radians(a) for a in range(-65, 66, 5)]
+    while left > total * 0.2 and shots < limit:
+        best, where = -1, None
+        for th in aims:
+            hit = fly(th)
+            if not hit:
+                continue
+            cx, cy = (hit[0] - 40) / CELL, (hit[1] - 40) / CELL
+            n = sum(1 for dx, dy in disc if 0 <= int(cx + dx) < gw and 0 <= int(cy + dy) < gh and grid[int(cy + dy)][int(cx + dx)])
+            if n > best:
+                best, where = n, (cx, cy)
+        shots += 1
+        if where is None:
+            break
+        for dx, dy in disc:
+            gx, gy = int(where[0] + dx), int(where[1] + dy)
+            if 0 <= gx < gw and 0 <= gy < gh and grid[gy][gx]:
+                grid[gy][gx] = 0
+                left -= 1
+    return shots
 
 
 def level_records(pictures, names):
@@ -1044,7 +1107,10 @@ def level_records(pictures, names):
         area = sum(1 for row in alpha for a in row if a > 0)
         t = i / max(1, len(pictures) - 1)
         cover = 2.2 - 0.85 * t
-        basic = max(4, math.ceil(cover * area / disc))
+        need = greedy_shots(alpha)
+        # never fewer than a careful player needs, with room for misses
+        basic = max(4, math.ceil(cover * area / disc), math.ceil(need * (1.6 - 0.3 * t)))
+        print("level %2d %-18s opaque %6d  careful player %2d  bombs %2d" % (n, names.get(n, ""), area, need, basic))
         rng = random.Random(1000 + n)
         objs = []
         # mines waiting on the picture, from level 4 on: chain reactions
@@ -1156,7 +1222,10 @@ SCREENS = ["Screen_Cover", "Screen_Studio", "Screen_WelcomeBack", "Screen_Splash
 
 # The level names shown before and after each level, by picture.
 NAMES = {1: "Ginger Cat", 2: "Giant Burger", 3: "Toadstool Cottage", 4: "Wide-Eyed Owl", 5: "Snowman",
-         6: "Happy Cactus", 7: "Red Crab", 8: "Old Tortoise"}
+         6: "Happy Cactus", 7: "Red Crab", 8: "Old Tortoise", 9: "Blue Whale", 10: "Friendly Robot",
+         11: "Hot-Air Balloon", 12: "Fairy-Tale Castle", 13: "Lighthouse", 14: "Guitar Solo",
+         15: "Blast Off", 16: "Tree House", 17: "Windmill", 18: "Steam Train", 19: "Sailing Ship",
+         20: "Pagoda"}
 
 
 def level_names():
