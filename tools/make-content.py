@@ -1225,7 +1225,7 @@ NAMES = {1: "Ginger Cat", 2: "Giant Burger", 3: "Toadstool Cottage", 4: "Wide-Ey
          6: "Happy Cactus", 7: "Red Crab", 8: "Old Tortoise", 9: "Blue Whale", 10: "Friendly Robot",
          11: "Hot-Air Balloon", 12: "Fairy-Tale Castle", 13: "Lighthouse", 14: "Guitar Solo",
          15: "Blast Off", 16: "Tree House", 17: "Windmill", 18: "Steam Train", 19: "Sailing Ship",
-         20: "Pagoda"}
+         20: "Pagoda", 21: "Jolly Octopus", 22: "Green Dragon", 23: "Space Station", 24: "The Boss"}
 
 
 def level_names():

@@ -259,7 +259,9 @@ TEST(Shell, WithoutAPackTheStageStaysEmpty) {
   int status = -1, children = -1, width = 0, height = 0;
   testing::internal::CaptureStderr();
   {
-    app::Shell shell(headless(3));
+    app::Options o = headless(3);
+    o.assets.reset();  // the default, ./assets, which is missing here
+    app::Shell shell(o);
     status = shell.run();
     if (shell.stage()) {
       children = shell.stage()->numChildren();

@@ -313,7 +313,8 @@ TEST_F(Pack, EveryLevelHasItsPictureAndCanBePassed) {
   auto background = std::dynamic_pointer_cast<MovieClip>(find(game, "level/background"));
   auto templates = std::dynamic_pointer_cast<MovieClip>(find(game, "level/gameobjects"));
   const Value& levels = config["levels"];
-  ASSERT_GT(levels.length(), 0u);
+  // 24 levels: two pages of twelve on the level-select screen.
+  ASSERT_EQ(levels.length(), 24u);
   EXPECT_EQ(config["messages"]["levelnames"].length(), levels.length());
   EXPECT_EQ(background->totalFrames(), int(levels.length()));
   double disc =
