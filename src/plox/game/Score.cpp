@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "plox/game/GameLogic.hpp"
+#include "plox/gui/Message.hpp"
+#include "plox/system/util/SpriteUtil.hpp"
 #include "runtime/core/Value.hpp"
 
 namespace plox {
@@ -91,6 +94,15 @@ void Score::reset() {
 
 void Score::resetLevel() { plain().resetLevel(); }
 void Score::increase(double points) { plain().increase(points); }
+
+void Score::pts(const runtime::DisplayObject& clip, double points) {
+  if (Message::mini) {
+    const auto& in = GameLogic::container;
+    const runtime::Point p = SpriteUtil::localToLocal(clip, in.get());
+    Message::mini->show(runtime::numberToString(points) + "Pts", p.x, p.y, nullptr, nullptr, in);
+  }
+  increase(points);
+}
 
 std::int32_t Score::totalscore() { return plain().totalscore(); }
 std::int32_t Score::levelscore() { return plain().levelscore(); }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plox/system/Data.hpp"
+#include "runtime/display/DisplayObject.hpp"
 
 namespace plox {
 
@@ -55,6 +56,9 @@ class Score {
   static void reset();
   static void resetLevel();
   static void increase(double points = 1);
+  // The mini message shows the points and "Pts" where the clip is (in the level flow's
+  // container), then increase.
+  static void pts(const runtime::DisplayObject& clip, double points);
   static std::int32_t totalscore();
   static std::int32_t levelscore();
   static std::int32_t multiplier();

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "plox/game/GameObject.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/SpriteUtil.hpp"
@@ -119,6 +120,15 @@ void Tutorial::cursorToMC(const runtime::DisplayObjectPtr& clip, double rotation
   showCursor();
   placeCursor();
   Motor::add(Motor::Step(&Tutorial::follow));
+}
+
+void Tutorial::cursorToObject(const GameObject& object) {
+  if (!cursor || !target || !object.target) return;
+  const runtime::Point p = SpriteUtil::localToLocal(*object.target, target.get());
+  cursor->setX(p.x);
+  cursor->setY(p.y + 10);
+  cursor->setRotation(0);
+  showCursor();
 }
 
 void Tutorial::placeCursor() {

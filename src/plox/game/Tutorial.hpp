@@ -21,6 +21,8 @@
 
 namespace plox {
 
+class GameObject;
+
 class Tutorial : public Members {
  public:
   using ClipPtr = std::shared_ptr<runtime::MovieClip>;
@@ -52,6 +54,8 @@ class Tutorial : public Members {
   // the clip's own.
   static void cursorToMC(const runtime::DisplayObjectPtr& clip = nullptr, double rotation = 0,
                          double offsetX = 0, double offsetY = 0);
+  // The cursor placed once, unturned, 10 below the object's clip.
+  static void cursorToObject(const GameObject& object);
 
   static bool enabled() { return isEnabled_; }
   static bool pending(std::string_view name);

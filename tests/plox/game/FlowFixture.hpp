@@ -8,9 +8,18 @@
 #include <string>
 
 #include "../../plox_button/WidgetFixture.hpp"
+#include "plox/game/AnimOverlay.hpp"
+#include "plox/game/GameLogic.hpp"
+#include "plox/game/GameObject.hpp"
+#include "plox/game/Level.hpp"
+#include "plox/game/LevelEditor.hpp"
 #include "plox/game/Score.hpp"
 #include "plox/game/Time.hpp"
 #include "plox/game/Tutorial.hpp"
+#include "plox/game/behavior/Behavior.hpp"
+#include "plox/gui/Controller.hpp"
+#include "plox/gui/Displayer.hpp"
+#include "plox/gui/Message.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Music.hpp"
@@ -35,6 +44,57 @@ inline std::shared_ptr<runtime::TextField> textField(const std::string& name = "
   return f;
 }
 
+// A drawn clip: the play field, a level's area, a message template's body.
+inline std::shared_ptr<runtime::MovieClip> box(const std::string& name, double w, double h,
+                                               int frames = 1) {
+  auto c = clip(name, frames);
+  c->graphics().beginFill(0x224466);
+  c->graphics().drawRect(0, 0, w, h);
+  c->graphics().endFill();
+  return c;
+}
+
+// The game-object kind of these tests: it reports its place as its data (as a level stores it),
+// counts the calls the level flow and the editor make by name, and takes a pointer drop.
+class Piece : public plox::BehaviorOf<Piece> {
+ public:
+  explicit Piece(plox::GameObject& object) : BehaviorOf(object) {}
+
+  static inline int updates = 0;
+  static inline int dragEnables = 0;
+  static inline int pointerDrops = 0;
+
+  void update() override { ++updates; }
+  runtime::Value getData() {
+    auto clip = target();
+    runtime::Value r = runtime::Value::node();
+    r.set("linkage", linkage());
+    r.set("x", clip->x());
+    r.set("y", clip->y());
+    r.set("rotation", clip->rotation());
+    r.set("radius", data()["radius"]);
+    return r;
+  }
+  void enableDragNDrop() { ++dragEnables; }
+  void spawnToMouse() {
+    ++pointerDrops;
+    target()->setX(123);
+    target()->setY(45);
+  }
+
+  static const plox::Members::Table<Piece>& members() {
+    static const auto* table = [] {
+      auto* t = new plox::Members::Table<Piece>();
+      t->add("getData", &Piece::getData)
+          .add("enableDragNDrop", &Piece::enableDragNDrop)
+          .add("spawnToMouse", &Piece::spawnToMouse)
+          .inherit(plox::Behavior::members());
+      return t;
+    }();
+    return *table;
+  }
+};
+
 class FlowTest : public widgettest::WidgetTest {
  protected:
   void SetUp() override {
@@ -43,6 +103,15 @@ class FlowTest : public widgettest::WidgetTest {
   }
 
   void TearDown() override {
+    plox::LevelEditor::isEnabled = true;
+    plox::GameLogic::clear();
+    plox::Level::clear();
+    plox::AnimOverlay::clear();
+    plox::GameObject::reset();
+    plox::Behavior::clearLinkages();
+    plox::Message::clear();
+    plox::Displayer::clearPool();
+    plox::Controller::pool.clear();
     plox::Tutorial::clear();
     plox::Time::clear();
     plox::Score::clear();
@@ -60,6 +129,30 @@ class FlowTest : public widgettest::WidgetTest {
     }
   }
   void seconds(double s) { tick(static_cast<int>(s * 60 + 0.5)); }
+
+  // The game screen of the level flow: a play field "area" of 800 x 1000, a big message
+  // template, and the level clip with a background of five frames and the template "piece".
+  std::shared_ptr<runtime::MovieClip> gameScreen() {
+    Piece::updates = Piece::dragEnables = Piece::pointerDrops = 0;
+    plox::Behavior::addLinkage<Piece>("piece");
+    auto game = placed(clip("Screen_Game"), *root);
+    placed(box("area", 800, 1000), *game);
+    auto big = placed(box("big_message", 400, 100), *game, 200, 300);
+    placed(textField(), *big);
+    auto level = placed(clip("level"), *game);
+    placed(clip("background", 5), *level);
+    auto templates = placed(clip("gameobjects"), *level);
+    placed(box("piece", 20, 20), *templates);
+    return game;
+  }
+
+  // The text the big message was last given.
+  static std::string bigText() {
+    if (!plox::Message::big) return "";
+    auto field = std::dynamic_pointer_cast<runtime::TextField>(
+        plox::Message::big->target->getChildByName("textField"));
+    return field ? field->text() : "";
+  }
 
   // The configuration read from XML text, as the screen scan reads it.
   static void config(const std::string& xml) { plox::Data::loadConfig(plox::XMLCodec::dec(xml)); }

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "FlowFixture.hpp"
+#include "plox/game/GameLogic.hpp"
 #include "plox/game/Score.hpp"
+#include "plox/gui/Message.hpp"
 #include "plox/system/Data.hpp"
 
 using plox::Data;
@@ -76,6 +78,25 @@ TEST_F(ScoreTest, ScoresWithAnIdKeepTheirOwnValuesAndFollowTheClassWideReset) {
   EXPECT_EQ(left->totalscore(), 0);
   EXPECT_EQ(left->multiplier(), 1);
   EXPECT_EQ(left->pending(), 0u);
+}
+
+TEST_F(ScoreTest, PtsShowsTheMiniMessageWhereTheClipIsAndAddsThePoints) {
+  auto game = flowtest::placed(flowtest::clip("game"), *root, 50, 20);
+  auto mini = flowtest::placed(flowtest::box("mini_message", 100, 40), *game);
+  auto field = flowtest::placed(flowtest::textField(), *mini);
+  plox::Message::scan(game);
+  plox::GameLogic::container = game;
+  auto bomb = flowtest::placed(flowtest::clip("bomb"), *root, 250, 320);
+  Score::reset();
+  Score::increaseMultiplier(2);
+  Score::pts(*bomb, 10);
+  EXPECT_EQ(field->text(), "10Pts");
+  EXPECT_EQ(Score::totalscore(), 30);
+  EXPECT_EQ(plox::Message::onScreen(), 1u);
+  // The holder sits at the clip's place in the container.
+  auto holder = game->getChildAt(game->numChildren() - 1);
+  EXPECT_DOUBLE_EQ(holder->x(), 200);
+  EXPECT_DOUBLE_EQ(holder->y(), 300);
 }
 
 }  // namespace
