@@ -730,7 +730,8 @@ def make_screens(lib, seam, rocket):
     panel_art("art/ui/panel-paused.svg", 600, 520, title="PAUSED")
     lib.symbol("Popup_Menu", [frame([
         place("Backdrop_Dim"), area, artc("art/ui/panel-paused.svg", 100, 380),
-        textc("screenMsg", 140, 490, 520, 150, "", 32, WHITE, "center", multiline=True),
+        textc("screenMsg", 140, 490, 520, 150, "Quit to Main Menu? Any progress will be lost.", 32, WHITE, "center",
+              multiline=True),
         place("Button_No", 140, 720, "noBtn"), place("Button_Yes", 420, 720, "yesBtn")], stop=False)],
         comment="The pause pop-up over a level.")
 
@@ -758,7 +759,7 @@ def make_screens(lib, seam, rocket):
         comment="24 levels on two pages of twelve.")
 
     # -- store
-    panel_art("art/ui/panel-store.svg", 700, 1000, title="BOMB STORE")
+    panel_art("art/ui/panel-store.svg", 700, 940, title="BOMB STORE")
     icons = []
     for lab, body in (("greenBomb", '<g transform="translate(65 68) scale(1.9)">' + bomb_body(22, GREEN, seam) + "</g>"),
                       ("rocketBomb", '<g transform="translate(65 66) scale(1.45)">' + rocket(14, 0) + "</g>"),
@@ -794,7 +795,8 @@ def make_screens(lib, seam, rocket):
     text_symbol(lib, "Text_Body", 560, 90, 26, WHITE, "center", "", multiline=True)
     for name, size, color in (("Value_Score", 34, WHITE), ("Value_Total", 40, YELLOW)):
         lib.symbol(name, [frame([textc("textField", 0, 0, 220, 52, "0", size, color, "right")], stop=False)])
-    panel_art("art/ui/panel-result.svg", 660, 780)
+    for h in (1010, 900, 1000):
+        panel_art("art/ui/panel-result-%d.svg" % h, 660, h)
     bar = art("art/ui/result-bar.svg", 580, 64, '<rect x="2" y="2" width="576" height="60" rx="18" fill="%s" stroke="%s" stroke-width="3"/>' % (NIGHT3, INK))
 
     def result_rows(rows, y0):
@@ -807,21 +809,21 @@ def make_screens(lib, seam, rocket):
             kids.append(place("Value_Total" if big else "Value_Score", 450, y - 4, disp + "_displayer"))
         return kids
 
-    kids = [menu, area, artc("art/ui/panel-result.svg", 70, 120), place("Text_Title", 100, 160, "resumetitle_text")]
+    kids = [menu, area, artc("art/ui/panel-result-1010.svg", 70, 120), place("Text_Title", 100, 160, "resumetitle_text")]
     kids += result_rows([("resumescore", "resumescore", False), ("resumemines", "resumeminescore", False),
                          ("resumeclear", "resumeclearscore", False), ("resumetotal", "totalscoreresume", True),
                          ("resumecoins", "coinbonus", True)], 290)
     kids += [artc(csrc, 680, 590, scale=0.55),
-             place("Button_Continue", 230, 940, "continue_btn"),
-             place("Button_Store", 80, 1070, "store_btn"), place("Button_Coins", 420, 1070, "get_coins_btn")]
+             place("Button_Continue", 230, 770, "continue_btn"),
+             place("Button_Store", 90, 900, "store_btn"), place("Button_Coins", 410, 900, "get_coins_btn")]
     lib.symbol("Screen_Resume", [frame(kids, stop=False)], comment="After a passed level: bonuses and the coins earned.")
 
-    kids = [menu, area, artc("art/ui/panel-result.svg", 70, 120), place("Text_Title", 100, 160, "losetitle_text"),
+    kids = [menu, area, artc("art/ui/panel-result-900.svg", 70, 120), place("Text_Title", 100, 160, "losetitle_text"),
             place("Text_Body", 120, 260, "losemsg_text")]
     kids += result_rows([("losescore", "totalscorescreen", True)], 400)
     kids += [place("Button_Retry", 230, 560, "continue_btn"),
-             place("Button_Store", 80, 700, "store_btn"), place("Button_Coins", 420, 700, "get_coins_btn"),
-             place("Button_Quit", 250, 840, "quit_btn")]
+             place("Button_Store", 90, 690, "store_btn"), place("Button_Coins", 410, 690, "get_coins_btn"),
+             place("Button_Quit", 250, 820, "quit_btn")]
     lib.symbol("Screen_Lose", [frame(kids, stop=False)], comment="After a lost level.")
 
     trophy = art("art/ui/trophy.svg", 220, 240,
@@ -831,10 +833,10 @@ def make_screens(lib, seam, rocket):
                  + '<rect x="96" y="148" width="28" height="40" fill="%s" stroke="%s" stroke-width="5"/>' % (ORANGE, INK)
                  + '<rect x="62" y="186" width="96" height="36" rx="8" fill="%s" stroke="%s" stroke-width="5"/>' % (PANEL2, INK)
                  + '<path d="M84 40 Q80 80 96 110" fill="none" stroke="#ffffff" stroke-opacity="0.6" stroke-width="8" stroke-linecap="round"/>')
-    kids = [menu, area, artc("art/ui/panel-result.svg", 70, 120), place("Text_Title", 100, 160, "wintitle_text"),
+    kids = [menu, area, artc("art/ui/panel-result-1000.svg", 70, 120), place("Text_Title", 100, 160, "wintitle_text"),
             artc(trophy, 290, 250), place("Text_Body", 120, 500, "winmsg_text")]
     kids += result_rows([("winscore", "totalscorescreen", True)], 640)
-    kids += [place("Button_Menu", 230, 960, "menu_btn")]
+    kids += [place("Button_Menu", 230, 920, "menu_btn")]
     lib.symbol("Screen_Win", [frame(kids, stop=False)], comment="After the last level.")
 
     lib.symbol("Screen_Cover", [frame([menu, area, place("Logo", 30, 420)], stop=False)],
