@@ -17,38 +17,13 @@ void adviseHeadless(const std::string& why) {
             << "(see --help for scripted input).\n";
 }
 
-// The renderer's pixels: the only place that reads them. Premultiplied ARGB32, rows `stride`
-// bytes apart, which is what the window's texture takes.
-struct Pixels {
-  const void* data = nullptr;
-  int width = 0, height = 0, stride = 0;
-};
-
-Pixels pixelsOf(const runtime::Renderer& renderer) {
-  cairo_surface_t* surf = renderer.surface();
-  if (!surf) return {};
-  cairo_surface_flush(surf);
-  return {cairo_image_surface_get_data(surf), cairo_image_surface_get_width(surf),
-          cairo_image_surface_get_height(surf), cairo_image_surface_get_stride(surf)};
-}
-
-bool writePngOf(const runtime::Renderer& renderer, const std::filesystem::path& file,
-                std::string& error) {
-  cairo_surface_t* surf = renderer.surface();
-  cairo_status_t st =
-      surf ? cairo_surface_write_to_png(surf, file.c_str()) : CAIRO_STATUS_NO_MEMORY;
-  if (st == CAIRO_STATUS_SUCCESS) return true;
-  error = cairo_status_to_string(st);
-  return false;
-}
-
 }  // namespace
 
 Presenter::~Presenter() { close(); }
 
 bool Presenter::writePng(const runtime::Renderer& renderer, const std::filesystem::path& file,
                          std::string& error) {
-  return writePngOf(renderer, file, error);
+  return renderer.writePNG(file.string(), &error);
 }
 
 bool Presenter::open() {
@@ -182,7 +157,8 @@ void Presenter::follow() {
 
 void Presenter::present(const runtime::Renderer& renderer) {
   if (!window_) return;
-  Pixels px = pixelsOf(renderer);
+  // Premultiplied ARGB32 rows, which is what the texture takes.
+  runtime::PixelView px = renderer.pixels();
   if (!px.data) return;
   bool upload = textureStale_;
   if (!texture_ || px.width != textureW_ || px.height != textureH_) {

@@ -15,6 +15,7 @@
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/services/NativeApplication.hpp"
+#include "runtime/sound/SdlSoundDevice.hpp"
 #include "runtime/sound/SoundMixer.hpp"
 
 namespace app {
@@ -155,7 +156,7 @@ int Shell::run() {
     status = loop.runStepped(*clock, options_.ticks.value_or(0), [this] { return quit_; });
   } else {
     // A window plays through the real sound device when it can.
-    runtime::SoundMixer::openAudio();
+    runtime::SoundMixer::useDevice(runtime::SdlSoundDevice::openOutput());
     status = runWindow();
   }
   runtime::TextField::setLinkHandler(nullptr);

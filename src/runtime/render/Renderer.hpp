@@ -51,9 +51,6 @@ class Renderer {
   // On by default. Off: every renderStage draws the whole frame (for content drawn by code that
   // does not report its changes).
   void setSkipUnchanged(bool on) { skipUnchanged_ = on; }
-  // The surface of the last renderStage (nullptr before). Premultiplied ARGB32, opaque where the
-  // stage colour shows.
-  cairo_surface_t* surface() const { return surface_; }
   // The pixels of the last renderStage (empty before): opaque where the stage colour shows.
   PixelView pixels() const;
   // Writes the last frame as a PNG file; false with the reason in `error` when it cannot.

@@ -7,7 +7,6 @@
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/sound/NullSoundDevice.hpp"
-#include "runtime/sound/SdlSoundDevice.hpp"
 #include "runtime/sound/SoundChannel.hpp"
 
 namespace runtime {
@@ -32,13 +31,6 @@ void SoundMixer::useDevice(std::shared_ptr<SoundDevice> device) {
   m.ended.clear();
   m.device = device ? std::move(device) : std::make_shared<NullSoundDevice>();
   ++m.generation;
-}
-
-bool SoundMixer::openAudio() {
-  auto device = SdlSoundDevice::openOutput();
-  const bool opened = device != nullptr;
-  useDevice(std::move(device));
-  return opened;
 }
 
 SoundDevice& SoundMixer::device() { return *mix().device; }

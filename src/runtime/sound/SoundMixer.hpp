@@ -1,7 +1,8 @@
 #pragma once
 // The whole mix: the output device, the master volume and pan, and the channels that play.
 // poll() runs once per tick from the main loop; it finds the channels that played out and
-// dispatches their SOUND_COMPLETE. Until a device is chosen the null device is in use.
+// dispatches their SOUND_COMPLETE. Until a device is chosen the null device is in use; the
+// program hands in its output (useDevice), the mixer builds none itself.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,9 +18,6 @@ class SoundMixer {
  public:
   // Stops everything and plays through `device` from now on (null: the null device).
   static void useDevice(std::shared_ptr<SoundDevice> device);
-  // Opens the real audio output; when that fails, stays on the null device, writes a trace
-  // line and returns false.
-  static bool openAudio();
   static SoundDevice& device();
   // Changes whenever the device does (prepared sounds are prepared again).
   static std::uint64_t deviceGeneration();
