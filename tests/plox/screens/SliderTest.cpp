@@ -60,6 +60,20 @@ TEST_F(SliderTest, HandleFollowsThePointerFromWhereItWasGrabbed) {
   EXPECT_NEAR(s->slider->target->x(), 108, 1e-9);
 }
 
+TEST_F(SliderTest, TallerThanWideWorksAlongY) {
+  auto c = add(clip("scroll"), *root);
+  add(clip("bar_btn", 10, 200), *c);
+  add(clip("slider_btn", 10, 20), *c);
+  auto mask = add(clip("mask_mc", 10, 10), *c);
+  auto s = plox::Slider::create(c);
+  EXPECT_FALSE(s->isHorizontal);
+  EXPECT_EQ(s->height, 180);
+  s->setPercent(50);
+  EXPECT_EQ(s->slider->target->y(), 90);
+  EXPECT_EQ(s->slider->target->x(), 0);
+  EXPECT_EQ(mask->y(), 90);
+}
+
 TEST_F(SliderTest, StepsAndNoTravel) {
   auto s = make();
   s->steps = 5;
