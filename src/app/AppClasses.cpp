@@ -1,11 +1,13 @@
 #include "app/AppClasses.hpp"
 
 #include "app/SampleButton.hpp"
+#include "plox/game/behavior/Behavior.hpp"
 
 namespace app {
 
 void registerClasses(runtime::ClassRegistry& registry) {
   registry.addDefault<SampleButton>("SampleButton");
+  plox::Behavior::registerClasses(registry);
 }
 
 }  // namespace app

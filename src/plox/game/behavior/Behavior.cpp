@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "plox/game/GameObject.hpp"
+#include "plox/game/behavior/Behavior_DragNDrop.hpp"
 #include "plox/system/util/Utils.hpp"
 
 namespace plox {
@@ -47,6 +48,7 @@ void Behavior::clearLinkages() { linkages().clear(); }
 
 void Behavior::registerClasses(runtime::ClassRegistry& registry) {
   registry.add("Behavior", constructorOf<Behavior>());
+  registry.add("Behavior_DragNDrop", constructorOf<Behavior_DragNDrop>());
 }
 
 // ---- instance ----
