@@ -204,6 +204,20 @@ TEST_F(GameLogicTest, ARetryKeepsTheSecondsLeftUnlessTold) {
   }
 }
 
+TEST_F(GameLogicTest, ARetryAfterTheClockRanOutStartsFromTheLevelsTime) {
+  Level::setLevel(1);  // 15 seconds
+  GameLogic::prepareLevel();
+  GameLogic::getReady();
+  seconds(2.1);
+  seconds(16);
+  ASSERT_EQ(GameLogic::time->seconds, 0);
+  GameLogic::retryLevel();
+  seconds(2.1);
+  EXPECT_EQ(GameLogic::time->initialSeconds, 15);
+  EXPECT_EQ(GameLogic::time->max(), 15);
+  EXPECT_TRUE(GameLogic::time->playing());
+}
+
 TEST_F(GameLogicTest, PauseLeavesTheClockCountingAndStopPausesIt) {
   GameLogic::prepareLevel();
   GameLogic::getReady();

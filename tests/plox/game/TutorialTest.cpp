@@ -142,6 +142,22 @@ TEST_F(TutorialTest, TheCursorPointsAtTheEventsClipAndFollowsIt) {
   EXPECT_DOUBLE_EQ(cursor->x(), 205);
 }
 
+TEST_F(TutorialTest, TheCursorCanPointAtAGameObjectOnce) {
+  start(true);
+  plox::GameLogic logic(gameScreen());
+  auto piece = plox::GameObject::spawn("piece", runtime::Value::record({{"x", 200}, {"y", 300}}));
+  cursor->setRotation(50);
+  Tutorial::cursorToObject(*piece);
+  seconds(1);
+  EXPECT_TRUE(cursor->visible());
+  EXPECT_DOUBLE_EQ(cursor->x(), 200);
+  EXPECT_DOUBLE_EQ(cursor->y(), 310);
+  EXPECT_NEAR(cursor->rotation(), 0, 1e-9);
+  piece->target->setX(0);
+  tick();
+  EXPECT_DOUBLE_EQ(cursor->x(), 200) << "placed once, not followed";
+}
+
 struct Recorder : Tutorial {
   std::vector<runtime::Args> calls;
   bool hasMember(std::string_view name) const override { return name == "firstload"; }
