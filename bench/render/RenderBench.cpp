@@ -179,4 +179,28 @@ static void BM_EnterFrameWithListeners(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterFrameWithListeners)->Arg(0)->Arg(500)->Unit(benchmark::kMicrosecond);
 
+// The same tree when one object joins and leaves it every frame: the stage's lists of clips and
+// listeners are made again each time.
+static void BM_EnterFrameWhileTheTreeChanges(benchmark::State& state) {
+  auto stage = std::make_shared<Stage>(480, 800);
+  long heard = 0;
+  for (int i = 0; i < 1000; ++i) {
+    auto s = std::make_shared<Sprite>();
+    if (i % 10 == 0) s->addEventListener(Event::ENTER_FRAME, [&heard](Event&) { ++heard; });
+    stage->addChild(s);
+  }
+  auto visitor = std::make_shared<Sprite>();
+  bool in = false;
+  for (auto _ : state) {
+    if (in)
+      stage->removeChild(visitor.get());
+    else
+      stage->addChild(visitor);
+    in = !in;
+    stage->enterFrame();
+  }
+  benchmark::DoNotOptimize(heard);
+}
+BENCHMARK(BM_EnterFrameWhileTheTreeChanges)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK_MAIN();
