@@ -62,6 +62,11 @@ void FrameLoop::deliver(const InputEvent& e) {
   }
 }
 
+void FrameLoop::deliverInputThrough(long tick) {
+  while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick)
+    deliver(input_[nextInput_++]);
+}
+
 void FrameLoop::render() {
   renderer_.renderStage(stage_);
   if (window_ && renderer_.frameChanged()) window_->pictureChanged();
@@ -99,11 +104,13 @@ bool FrameLoop::tick(long tick, double nowMs, const QuitRequested& quit) {
   if (window_) window_->pumpEvents();
   if (quit && quit()) return true;
   bool ok = true;
-  // A window that fell behind passed over these ticks: their screenshots show the stage as it is.
-  for (long t = shotsThrough_ + 1; t < tick; ++t)
+  // A window that fell behind passed over these ticks: their screenshots show the stage as it
+  // is, with the scripted input up to each of them delivered.
+  for (long t = shotsThrough_ + 1; t < tick; ++t) {
+    deliverInputThrough(t);
     if (!writeScreenshots(t)) ok = false;
-  while (nextInput_ < input_.size() && input_[nextInput_].tick <= tick)
-    deliver(input_[nextInput_++]);
+  }
+  deliverInputThrough(tick);
   // TIMERS
   runtime::Timer::poll();
   // FRAMEWORK

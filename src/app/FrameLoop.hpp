@@ -83,8 +83,8 @@ class FrameLoop {
   // The screenshots of tick 0, before any tick; false when one could not be written.
   bool start();
   // One tick at `nowMs` (milliseconds since the run began): every phase in order. Screenshots
-  // of ticks passed over since the last call are taken first. False when a screenshot could not
-  // be written.
+  // of ticks passed over since the last call are taken after the window's events, each with the
+  // scripted input up to its tick. False when a screenshot could not be written.
   bool tick(long tick, double nowMs, const QuitRequested& quit = nullptr);
 
   const runtime::Renderer& renderer() const { return renderer_; }
@@ -93,6 +93,8 @@ class FrameLoop {
 
  private:
   void deliver(const InputEvent& e);
+  // The scripted events of every tick up to `tick` not delivered yet.
+  void deliverInputThrough(long tick);
   bool frameDue(double nowMs) const { return nowMs + DUE_SLACK_MS >= nextFrameMs_; }
   void render();
   bool hasScreenshot(long tick) const;

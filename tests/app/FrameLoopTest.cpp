@@ -192,18 +192,23 @@ TEST_F(FrameLoopTest, TicksPassedOverStillGetTheirScreenshots) {
     ++frame;
     stage->setColor(colours[frame]);
   });
+  // A scripted press at tick 3 paints it blue at once.
+  stage->addEventListener(runtime::MouseEvent::MOUSE_DOWN,
+                          [&](runtime::Event&) { stage->setColor(0x0000ff); });
+  app::InputEvent press;
+  press.tick = 3;
   std::vector<app::Screenshot> shots;
   for (long t : {1, 2, 3, 4}) shots.push_back({t, dir / ("t" + std::to_string(t) + ".png")});
-  app::FrameLoop loop(*stage, {}, shots);
+  app::FrameLoop loop(*stage, {press}, shots);
   ASSERT_TRUE(loop.start());
   // A late window: tick 1, then straight to tick 4.
   clock->set(app::FrameLoop::TICK_MS);
   ASSERT_TRUE(loop.tick(1, clock->nowMs()));
   clock->set(4 * app::FrameLoop::TICK_MS);
   ASSERT_TRUE(loop.tick(4, clock->nowMs()));
-  // Ticks 2 and 3 show the stage as it stood before tick 4's frame.
+  // Ticks 2 and 3 show the stage before tick 4's frame, tick 3 with its press.
   const std::pair<long, std::uint32_t> want[] = {
-      {1, 0xffff0000}, {2, 0xffff0000}, {3, 0xffff0000}, {4, 0xff00ff00}};
+      {1, 0xffff0000}, {2, 0xffff0000}, {3, 0xff0000ff}, {4, 0xff00ff00}};
   for (const auto& [t, colour] : want) {
     auto png = runtime::BitmapData::decodePNG((dir / ("t" + std::to_string(t) + ".png")).string());
     ASSERT_TRUE(png) << t;

@@ -146,3 +146,28 @@ TEST(Stage, FrameEventsFollowTheTreeAndItsListenersFromFrameToFrame) {
   EXPECT_TRUE(gone.expired());
   EXPECT_EQ(frame(), (Names{"b", "x:b"}));
 }
+
+TEST(Stage, AFrameScriptMayChangeTheTreeAndStepTheStageAgain) {
+  auto stage = std::make_shared<Stage>();
+  auto timeline = std::make_shared<Timeline>();
+  timeline->frames.resize(2);
+  auto clip = std::make_shared<MovieClip>(timeline);
+  stage->addChild(clip);
+  stage->addChild(std::make_shared<MovieClip>(timeline));  // a clip whose turn comes after
+  auto extra = std::make_shared<Sprite>();
+  int heard = 0;
+  extra->addEventListener(Event::ENTER_FRAME, [&heard](Event&) { ++heard; });
+  bool nested = false;
+  clip->addFrameScript(1, [&] {
+    if (nested) return;
+    nested = true;
+    stage->addChild(extra);
+    stage->enterFrame();  // the inner frame makes the stage's lists anew
+  });
+  stage->enterFrame();
+  EXPECT_TRUE(nested);
+  // The outer frame's ENTER_FRAME reached it off the display, the inner one's on the stage.
+  EXPECT_EQ(heard, 2);
+  stage->enterFrame();
+  EXPECT_EQ(heard, 3);
+}

@@ -188,12 +188,14 @@ void Stage::enterFrame() {
   auto keep = self<Stage>();
   // Each step takes the lists of the tree as it stands then: frame changes may have placed new
   // children, which hear this frame's events too. Only objects still on the stage at their turn
-  // take part.
-  for (const auto& weak : frameLists()->clips) {
+  // take part. A list is held while it is walked, as what runs may make the stage's lists anew.
+  std::shared_ptr<const FrameLists> lists = frameLists();
+  for (const auto& weak : lists->clips) {
     if (auto mc = weak.lock(); mc && mc->stage() == this) mc->advanceFrame();
   }
   broadcastFrame(Event::ENTER_FRAME);
-  for (const auto& weak : frameLists()->clips) {
+  lists = frameLists();
+  for (const auto& weak : lists->clips) {
     if (auto mc = weak.lock(); mc && mc->stage() == this) mc->runPendingScripts();
   }
   broadcastFrame(Event::EXIT_FRAME);
@@ -201,7 +203,6 @@ void Stage::enterFrame() {
 
 void Stage::broadcastFrame(const char* type) {
   const std::uint64_t pass = nextFramePass();
-  // Held for the walk: a listener may change the tree, and with it the stage's lists.
   std::shared_ptr<const FrameLists> lists = frameLists();
   broadcast(*this, type);
   for (const auto& weak : lists->listeners) {
