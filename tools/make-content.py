@@ -7,6 +7,9 @@ referenced here. The generated files are committed; run this after changing it:
 
     python3 tools/make-content.py
 
+Needs rsvg-convert (Debian "librsvg2-bin"): each level picture is rendered to count its opaque
+pixels and to play it with a careful simulated player, which sizes the level's bombs.
+
 One flat style throughout: a night-sky palette, thick dark outlines, a lighter band on top of
 every plate, DejaVu Sans Bold for every word.
 """
