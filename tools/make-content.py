@@ -742,7 +742,7 @@ def make_screens(lib, seam, rocket):
     lock = art("art/ui/slot-lock.svg", 200, 182,
                '<rect x="3" y="3" width="194" height="176" rx="26" fill="%s" fill-opacity="0.62"/>' % INK)
     lsrc, lsz = ICONS["lock"]
-    lib.symbol("LockBadge", [frame([artc(lock), artc(lsrc, 100 - 40, 96 - 40, scale=80 / lsz)], stop=False)])
+    lib.symbol("LockBadge", [frame([artc(lock), artc(lsrc, 132, 110, scale=56 / lsz)], stop=False)])
     off, _ = plate(200, 190, PANEL2, "out")
     on, _ = plate(200, 190, lighter(PANEL2, 0.15), "over", ring=YELLOW)
     slot_kids = lambda src: [artc(src), textc("lvl", 0, 38, 200, 100, "1", 72, WHITE, "center"), place("LockBadge", name="lock")]
