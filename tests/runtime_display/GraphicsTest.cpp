@@ -117,3 +117,29 @@ TEST(Graphics, BitmapFillTilesThroughItsMatrix) {
   EXPECT_EQ(out->getPixel32(2, 2), 0xFF00FF00u);  // repeated
   EXPECT_EQ(out->getPixel32(1, 0), 0xFF0000FFu);
 }
+
+TEST(Graphics, BitmapFillsWithoutPixelsOrWithASingularMatrixDrawNothing) {
+  auto gone = BitmapData::create(2, 2, true, 0xFF0000FF);
+  gone->dispose();
+  auto tile = BitmapData::create(2, 2, true, 0xFF0000FF);
+  Graphics g;
+  g.beginBitmapFill(gone);
+  g.drawRect(0, 0, 4, 4);
+  g.endFill();
+  g.beginBitmapFill(tile, Matrix(0, 0, 0, 0, 0, 0));
+  g.drawRect(4, 0, 4, 4);
+  g.endFill();
+  g.beginFill(0x00FF00);
+  g.drawRect(0, 4, 8, 4);
+  g.endFill();
+  auto out = BitmapData::create(8, 8, true, 0);
+  cairo_t* cr = cairo_create(out->surface());
+  CairoPaintContext ctx(cr);
+  g.paint(ctx);
+  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+  cairo_destroy(cr);
+  out->markDirty();
+  EXPECT_EQ(out->getPixel32(1, 1), 0u);
+  EXPECT_EQ(out->getPixel32(5, 1), 0u);
+  EXPECT_EQ(out->getPixel32(1, 5), 0xFF00FF00u) << "later fills still draw";
+}
