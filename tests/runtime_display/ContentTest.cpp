@@ -1,11 +1,11 @@
 // Bitmaps and art as display content: bounds, hits, painting, revisions.
 #include <gtest/gtest.h>
 
+#include "PaintInto.hpp"
 #include "runtime/display/Art.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
-#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -35,11 +35,7 @@ TEST(DisplayContent, BitmapBoundsHitsAndPaint) {
   EXPECT_FALSE(bmp->hitTestPoint(8.5, 1, true));
 
   auto out = BitmapData::create(4, 3, true, 0);
-  cairo_t* cr = cairo_create(out->surface());
-  CairoPaintContext ctx(cr);
-  bmp->paintContent(ctx);
-  cairo_destroy(cr);
-  out->markDirty();
+  testing_support::paintInto(*out, [&](PaintContext& ctx) { bmp->paintContent(ctx); });
   EXPECT_EQ(out->getPixel32(3, 2) >> 24, 0x80u);
 
   auto rev = bmp->contentRevision();

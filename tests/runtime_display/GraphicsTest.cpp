@@ -4,9 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "PaintInto.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Graphics.hpp"
-#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -90,12 +90,7 @@ TEST(Graphics, NonFiniteInputIsIgnoredAndDrawingGoesOn) {
 
   auto bmp = BitmapData::create(20, 20, true, 0);
   ASSERT_NE(bmp, nullptr);
-  cairo_t* cr = cairo_create(bmp->surface());
-  CairoPaintContext ctx(cr);
-  g.paint(ctx);
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-  cairo_destroy(cr);
-  bmp->markDirty();
+  testing_support::paintInto(*bmp, [&](PaintContext& ctx) { g.paint(ctx); });
   EXPECT_EQ(bmp->getPixel32(5, 5), 0xFFFF0000u);
   EXPECT_EQ(bmp->getPixel32(15, 15), 0u);
 }
@@ -108,11 +103,7 @@ TEST(Graphics, BitmapFillTilesThroughItsMatrix) {
   g.drawRect(0, 0, 8, 8);
   g.endFill();
   auto out = BitmapData::create(8, 8, true, 0);
-  cairo_t* cr = cairo_create(out->surface());
-  CairoPaintContext ctx(cr);
-  g.paint(ctx);
-  cairo_destroy(cr);
-  out->markDirty();
+  testing_support::paintInto(*out, [&](PaintContext& ctx) { g.paint(ctx); });
   EXPECT_EQ(out->getPixel32(0, 0), 0xFF00FF00u);
   EXPECT_EQ(out->getPixel32(2, 2), 0xFF00FF00u);  // repeated
   EXPECT_EQ(out->getPixel32(1, 0), 0xFF0000FFu);
@@ -133,12 +124,7 @@ TEST(Graphics, BitmapFillsWithoutPixelsOrWithASingularMatrixDrawNothing) {
   g.drawRect(0, 4, 8, 4);
   g.endFill();
   auto out = BitmapData::create(8, 8, true, 0);
-  cairo_t* cr = cairo_create(out->surface());
-  CairoPaintContext ctx(cr);
-  g.paint(ctx);
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-  cairo_destroy(cr);
-  out->markDirty();
+  testing_support::paintInto(*out, [&](PaintContext& ctx) { g.paint(ctx); });
   EXPECT_EQ(out->getPixel32(1, 1), 0u);
   EXPECT_EQ(out->getPixel32(5, 1), 0u);
   EXPECT_EQ(out->getPixel32(1, 5), 0xFF00FF00u) << "later fills still draw";

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "PaintInto.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
-#include "runtime/render/CairoPaintContext.hpp"
 
 using namespace runtime;
 
@@ -139,12 +139,7 @@ TEST(TextField, PaintsText) {
   tf.setText("MMMM");
   tf.setAutoSize(TextFieldAutoSize::LEFT);
   auto bmp = BitmapData::create(120, 40, true, 0);
-  cairo_t* cr = cairo_create(bmp->surface());
-  CairoPaintContext ctx(cr);
-  tf.paintContent(ctx);
-  EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
-  cairo_destroy(cr);
-  bmp->markDirty();
+  testing_support::paintInto(*bmp, [&](PaintContext& ctx) { tf.paintContent(ctx); });
   Rectangle ink = bmp->getColorBoundsRect(0xFF000000, 0x00000000, false);
   EXPECT_FALSE(ink.isEmpty());
   EXPECT_LE(ink.right(), tf.width() + 1);
