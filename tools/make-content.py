@@ -617,6 +617,49 @@ def make_ui(lib):
     lib.symbol("LoadingHex", [frame([place("Hexes", name="hexes")], stop=False)], comment="Waiting spinner.")
 
 
+def make_decorations(lib):
+    """The title's living bits: a fuse spark that lights and then flickers on, and stars that
+    twinkle, each on a loop of its own length so they never blink together."""
+    frames = []
+    for i in range(12):  # lighting up
+        t = (i + 1) / 12
+        rel = centred("art/ui/spark-light%02d.svg" % i, 48,
+                      '<circle r="%g" fill="%s" fill-opacity="%g"/>' % (4 + 8 * t, YELLOW, 0.4 + 0.5 * t)
+                      + '<circle r="%g" fill="#ffffff"/>' % (2 + 2 * t))
+        frames.append(frame([artc(rel, -24, -24)], stop=False))
+    looks = []
+    for k in range(6):
+        rays = "".join('<path d="M0 0 L%g %g" stroke="%s" stroke-width="3" stroke-linecap="round"/>'
+                       % ((9 + (k + j) % 3 * 4) * math.cos(math.radians(j * 45 + k * 15)),
+                          (9 + (k + j) % 3 * 4) * math.sin(math.radians(j * 45 + k * 15)), [YELLOW, ORANGE][j % 2])
+                       for j in range(8))
+        looks.append(centred("art/ui/spark%d.svg" % k, 48, rays + '<circle r="%g" fill="%s"/>' % (6 + k % 2 * 2, YELLOW)
+                             + '<circle r="3" fill="#ffffff"/>'))
+    n = 13
+    while n <= 116:  # frames 13 ("a") to 116 loop
+        span = min(3, 117 - n)
+        acts = ['<action do="gotoAndPlay" frame="a"/>'] if n + span - 1 == 116 else None
+        if n + span - 1 == 116 and span > 1:
+            frames.append(frame([artc(looks[(n // 3) % 6], -24, -24)], label="a" if n == 13 else None, stop=False, span=span - 1))
+            frames.append(frame([artc(looks[(n // 3 + 1) % 6], -24, -24)], stop=False, actions=acts))
+        else:
+            frames.append(frame([artc(looks[(n // 3) % 6], -24, -24)], label="a" if n == 13 else None, stop=False,
+                                span=span, actions=acts))
+        n += span
+    lib.symbol("FuseSpark", frames, comment="Looping decoration: lights up once, then frames \"a\" to 116 loop.")
+    for k, length in enumerate((90, 104, 122)):
+        tw = []
+        dark = centred("art/ui/twinkle-dim.svg", 24, '<circle r="2" fill="#ffffff" fill-opacity="0.6"/>')
+        bright = centred("art/ui/twinkle-bright.svg", 24,
+                         '<path d="M0 -11 L2.5 -2.5 L11 0 L2.5 2.5 L0 11 L-2.5 2.5 L-11 0 L-2.5 -2.5 Z" fill="#ffffff"/>'
+                         + '<circle r="3" fill="%s"/>' % YELLOW)
+        tw.append(frame([artc(dark, -12, -12)], stop=False, span=length - 12))
+        tw.append(frame([artc(bright, -12, -12)], stop=False, span=11))
+        # the action of a span belongs to its first frame: the loop's end is a frame of its own
+        tw.append(frame([artc(bright, -12, -12)], stop=False, actions=['<action do="gotoAndPlay" frame="1"/>']))
+        lib.symbol("Twinkle%d" % (k + 1), tw)
+
+
 def tip_icons(seam, rocket):
     """The six tip icons of the welcome screen, and the slot the featured game's icon goes in."""
     frames = []
@@ -722,7 +765,9 @@ def make_screens(lib, seam, rocket):
     # -- title
     label = art("art/ui/tutorial-label.svg", 260, 60, stext(0, 42, "TUTORIAL", 36, WHITE, "start"))
     lib.symbol("Screen_Splash", [frame([
-        menu, area, place("Logo", 30, 150),
+        menu, area, place("Logo", 30, 150), place("FuseSpark", 407, 322),
+        place("Twinkle1", 120, 90), place("Twinkle2", 700, 420), place("Twinkle3", 330, 60),
+        place("Twinkle2", 80, 440), place("Twinkle1", 520, 380),
         place("Button_Play", 210, 500, "play_btn"),
         place("Button_Store", 250, 660, "store_btn"), place("Button_Coins", 250, 780, "get_coins_btn"),
         artc(label, 220, 920), place("Toggle_Tutorial", 440, 915, "tutorial_boolean"),
@@ -1137,6 +1182,7 @@ TUTORIAL = [
     ("launcher_press", "Pull farther for more power. Bombs bounce off the walls."),
     ("explosion", "Every blast erases part of the picture. Destroy <b>80%</b> to pass, <b>98%</b> clears the level!"),
     ("onPickup", "You caught a free special bomb! It is loaded next."),
+    ("retryLevel", "A fresh start costs <b>50 points</b>. Good luck!"),
     ("tooltip_basic", "<b>Bomb</b>: explodes as soon as it touches the picture."),
     ("tooltip_splicer", "<b>Splicer Bomb</b>: tap while it flies and it bursts into mines."),
     ("tooltip_bomber", "<b>Rocket Bomb</b>: flies over the picture; every tap drops a mine. Up to 5 mines."),
@@ -1249,6 +1295,7 @@ def main():
     ui = Lib("Shared looks: backdrops, plates, buttons, toggles, spinner. Written by tools/make-content.py.")
     make_backgrounds(ui)
     make_ui(ui)
+    make_decorations(ui)
     game = Lib("The game objects and the game screen. Written by tools/make-content.py.")
     seam, rocket = make_game_objects(game)
     make_game_screen(game, seam, rocket, pictures)
