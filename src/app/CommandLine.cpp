@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "runtime/core/Utf8.hpp"
+
 namespace app {
 
 namespace {
@@ -68,7 +70,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(i, a, v)) break;
       long n = 0;
       if (!parseCount(v, n))
-        r.error = "--ticks needs a whole number of ticks, not \"" + v + "\"";
+        r.error = "--ticks needs a whole number of ticks, not " + runtime::quote(v);
       else
         o.ticks = n;
     } else if (a == "--input") {
@@ -80,7 +82,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       long tick = 0;
       if (colon == std::string::npos || !parseCount(v.substr(0, colon), tick) ||
           colon + 1 >= v.size()) {
-        r.error = "--screenshot needs TICK:FILE.png, not \"" + v + "\"";
+        r.error = "--screenshot needs TICK:FILE.png, not " + runtime::quote(v);
       } else {
         o.screenshots.push_back({tick, v.substr(colon + 1)});
       }
@@ -95,7 +97,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       if (!value(i, a, v)) break;
       o.dataDir = v;
     } else {
-      r.error = "unknown option \"" + a + "\"";
+      r.error = "unknown option " + runtime::quote(a);
     }
   }
   if (r.error.empty() && !o.help) {

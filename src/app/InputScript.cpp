@@ -1,12 +1,15 @@
 #include "app/InputScript.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
 #include "app/KeyCodes.hpp"
+#include "runtime/core/Utf8.hpp"
 #include "runtime/services/NativeApplication.hpp"
 
 namespace app {
@@ -43,13 +46,14 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     };
     InputEvent e;
     e.line = lineNo;
-    if (!toLong(w[0], e.tick) || e.tick < 1) fail("\"" + w[0] + "\" is not a tick (1 or more)");
+    if (!toLong(w[0], e.tick) || e.tick < 1)
+      fail(runtime::quote(w[0]) + " is not a tick (1 or more)");
     if (w.size() < 2) fail("an event is missing after the tick");
     const std::string& verb = w[1];
     if (verb == "down" || verb == "move" || verb == "up") {
       if (w.size() != 4) fail(verb + " needs X and Y");
       if (!toDouble(w[2], e.x) || !toDouble(w[3], e.y))
-        fail("bad pointer position \"" + w[2] + " " + w[3] + "\"");
+        fail("bad pointer position " + runtime::quote(w[2] + " " + w[3]));
       e.kind = verb == "down"   ? InputEvent::Kind::PointerDown
                : verb == "move" ? InputEvent::Kind::PointerMove
                                 : InputEvent::Kind::PointerUp;
@@ -63,11 +67,11 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
       else if (w[2] == "DEVICE_HOME")
         code = runtime::NativeApplication::HOME;
       else if (!toLong(w[2], code) || code < 1 || code > 255)
-        fail("unknown key \"" + w[2] + "\"");
+        fail("unknown key " + runtime::quote(w[2]));
       e.keyCode = static_cast<unsigned>(code);
       e.kind = verb == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     } else {
-      fail("unknown event \"" + verb + "\" (down, move, up, keydown, keyup)");
+      fail("unknown event " + runtime::quote(verb) + " (down, move, up, keydown, keyup)");
     }
     events.push_back(e);
   }
@@ -77,11 +81,23 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
 }
 
 std::vector<InputEvent> InputScript::load(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(file, ec);
+  // An input stream opens a folder without complaint and reads nothing from it.
+  if (fs::is_directory(st))
+    throw std::runtime_error(file.string() + ": is a folder, not an input file");
+  if (fs::exists(st) && !fs::is_regular_file(st))
+    throw std::runtime_error(file.string() + ": is not a regular file, so not an input file");
   std::ifstream in(file, std::ios::binary);
-  if (!in) throw std::runtime_error(file.string() + ": cannot read the input file");
+  if (!in) {
+    int err = errno;
+    throw std::runtime_error(file.string() + ": cannot read the input file (" + std::strerror(err) +
+                             ")");
+  }
   std::ostringstream s;
   s << in.rdbuf();
+  if (in.bad()) throw std::runtime_error(file.string() + ": cannot read the input file");
   return parse(s.str(), file.string());
 }
-
 }  // namespace app

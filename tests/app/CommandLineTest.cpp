@@ -44,10 +44,21 @@ TEST(CommandLine, RefusesBadCommandLines) {
       {{"--headless", "--ticks", "10", "--screenshot", "11:a.png"}, "after the last tick (10)"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--assets"}, "--assets needs a value"},
+      {{"--input"}, "--input needs a value"},
+      {{"--data-dir"}, "--data-dir needs a value"},
+      {{"--screenshot"}, "--screenshot needs a value"},
+      {{"--ticks", "99999999999999999999999"}, "whole number"},
+      {{"--ticks", ""}, "whole number"},
+      // What is echoed is a short printable excerpt, never the raw word.
+      {{"--" + std::string(1 << 20, 'x')}, "unknown option \"--xxxxxxxx"},
+      {{"--\x1b]0;pwned\x07"}, "unknown option \"--\\x1b]0;pwned\\x07\""},
+      {{"--ticks", std::string("1\0", 2)}, "not \"1\\x00\""},
   };
   for (const auto& c : cases) {
     auto r = parseCommandLine(c.args);
-    EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.args[0] << ": " << r.error;
+    EXPECT_NE(r.error.find(c.fragment), std::string::npos)
+        << c.args[0].substr(0, 40) << ": " << r.error;
+    EXPECT_LT(r.error.size(), 200u);
   }
 }
 

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
 
 #include "app/InputScript.hpp"
 #include "app/KeyCodes.hpp"
@@ -51,6 +55,9 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       {"5 keydown SPACEBAR", "unknown key \"SPACEBAR\""},
       {"5 keyup 999", "unknown key \"999\""},
       {"5 jump 1 2", "unknown event \"jump\""},
+      // Echoed words are cut short and binary bytes written out.
+      {"5 keydown " + std::string(1 << 20, 'K'), "unknown key \"KKKKKKKK"},
+      {"5 \x01\xff\x1b[2J 1 2", "unknown event \"\\x01\\xff\\x1b[2J\""},
   };
   for (const auto& c : cases) {
     try {
@@ -61,7 +68,38 @@ TEST(InputScript, BadLinesNameFileAndLine) {
           << c.text << ": " << e.what();
     }
   }
-  EXPECT_THROW(InputScript::load("/nonexistent/input.txt"), std::runtime_error);
+  for (const auto& c : cases) {
+    try {
+      InputScript::parse(c.text, "in.txt");
+    } catch (const std::runtime_error& e) {
+      EXPECT_LT(std::string(e.what()).size(), 200u) << c.fragment;
+    }
+  }
+}
+
+TEST(InputScript, FilesThatAreNoScriptsAreRefusedWithTheReason) {
+  char t[] = "/tmp/vantrel-input-XXXXXX";
+  ASSERT_NE(mkdtemp(t), nullptr);
+  const std::filesystem::path dir = t;
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case {
+    std::filesystem::path file;
+    std::string fragment;
+  } cases[] = {
+      {"/nonexistent/input.txt", "cannot read the input file (No such file or directory)"},
+      {dir, "is a folder, not an input file"},
+      {dir / "fifo", "is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      InputScript::load(c.file);
+      ADD_FAILURE() << c.file << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.file.string() + ": " + c.fragment), std::string::npos)
+          << e.what();
+    }
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(KeyCodes, NamesAndSdlKeys) {

@@ -195,6 +195,10 @@ TEST(Program, CommandLineAndPackErrors) {
        1,
        "",
        "cannot read the input file"},
+      {{"--headless", "--ticks", "1", "--input", dir.path.string()},
+       1,
+       "",
+       dir.path.string() + ": is a folder, not an input file"},
   };
   for (const auto& c : cases) {
     auto r = run(VANTREL, c.args);

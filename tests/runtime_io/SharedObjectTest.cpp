@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -214,7 +216,7 @@ TEST_F(SharedObjectTest, BadNamesAreRefused) {
   EXPECT_TRUE(files().empty());  // opening writes nothing
 }
 
-TEST_F(SharedObjectTest, UnreadableFileIsMovedAsideNeverOverwritten) {
+TEST_F(SharedObjectTest, CorruptFileIsMovedAsideNeverOverwritten) {
   ASSERT_TRUE(AtomicFile::makeDirectories(dir_));
   const std::string path = dir_ + "/cookie.json";
   const std::string contents[] = {
@@ -222,6 +224,10 @@ TEST_F(SharedObjectTest, UnreadableFileIsMovedAsideNeverOverwritten) {
       "[]",
       "{\"format\":\"other\",\"data\":{}}",
       "{\"format\":\"vantrel-store\",\"version\":99,\"data\":{}}",
+      "{\"format\":\"vantrel-store\",\"version\":-1,\"data\":{}}",
+      "{\"format\":\"vantrel-store\",\"version\":0,\"data\":{}}",
+      "{\"format\":\"vantrel-store\",\"version\":1.5,\"data\":{}}",
+      "{\"format\":\"vantrel-store\",\"version\":18446744073709551617,\"data\":{}}",
       "{\"format\":\"vantrel-store\",\"version\":1,\"data\":5}",
       "{\"format\":\"vantrel-store\",\"version\":1,\"data\":{\"n\":{\"$number\":\"lots\"}}}",
       std::string("\0\0\0\0", 4),
@@ -233,7 +239,7 @@ TEST_F(SharedObjectTest, UnreadableFileIsMovedAsideNeverOverwritten) {
     auto so = reopen("cookie");
     ASSERT_TRUE(so);
     EXPECT_TRUE(so->isEmpty());
-    EXPECT_TRUE(trace.contains("SharedObject: store \"cookie\" cannot be read")) << text;
+    EXPECT_TRUE(trace.contains("SharedObject: store \"cookie\" is corrupt")) << text;
     EXPECT_FALSE(fs::exists(path)) << text;
     // The unreadable file is kept byte for byte under a name of its own.
     std::string aside;
@@ -252,6 +258,54 @@ TEST_F(SharedObjectTest, UnreadableFileIsMovedAsideNeverOverwritten) {
     EXPECT_EQ(reopen("cookie")->data()["k"], Value(1));
   }
   EXPECT_EQ(asides.size(), std::size(contents));
+}
+
+// A file that exists but cannot be read says nothing about its content: it stays where it is,
+// whole, and the run never writes over it (a permission, a failing disk, no free descriptors).
+TEST_F(SharedObjectTest, FileThatCannotBeReadIsKeptInPlaceAndNeverWritten) {
+  ASSERT_TRUE(AtomicFile::makeDirectories(dir_));
+  const std::string path = dir_ + "/save.json";
+  const std::string saved = "{\"format\":\"vantrel-store\",\"version\":1,\"data\":{\"coins\":120}}";
+  struct Case {
+    const char* what;
+    int fault;    // errno the reads fail with, or 0
+    bool folder;  // a folder in place of the file
+  } cases[] = {
+      {"permission denied", EACCES, false},
+      {"input/output error", EIO, false},
+      {"too many open files", EMFILE, false},
+      {"a folder in its place", 0, true},
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(path);
+    if (c.folder) {
+      fs::create_directory(path);
+    } else {
+      spit(path, saved);
+    }
+    SharedObject::resetForTests();
+    AtomicFile::failReadsForTests(c.fault);
+    TraceCapture trace;
+    auto so = SharedObject::getLocal("save");
+    AtomicFile::failReadsForTests(0);
+    ASSERT_TRUE(so);
+    EXPECT_TRUE(so->isEmpty()) << c.what;
+    EXPECT_TRUE(trace.contains("SharedObject: store \"save\" cannot be read")) << c.what;
+    if (c.fault != 0) {
+      EXPECT_TRUE(trace.contains(std::strerror(c.fault))) << c.what;
+    }
+    EXPECT_TRUE(trace.contains("kept as it is")) << c.what;
+    so->data().set("coins", 0);
+    EXPECT_FALSE(so->flush()) << c.what;
+    SharedObject::flushAll();
+    so->clear();
+    EXPECT_EQ(files(), (std::vector<std::string>{"save.json"})) << c.what << ": nothing moved";
+    if (!c.folder) {
+      EXPECT_EQ(slurp(path), saved) << c.what;
+      // The next run, when the file can be read again, finds the progress.
+      EXPECT_EQ(reopen("save")->data()["coins"], Value(120)) << c.what;
+    }
+  }
 }
 
 TEST_F(SharedObjectTest, ClearEmptiesAndRemovesTheFile) {

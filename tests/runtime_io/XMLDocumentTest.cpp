@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/core/Trace.hpp"
@@ -151,6 +152,20 @@ TEST(XMLDocument, EmbeddedNulIsNotTheEnd) {
   EXPECT_TRUE(trace.contains("NUL"));
 }
 
+TEST(XMLDocument, WideEncodingsAreNamed) {
+  using namespace std::string_literals;
+  const std::pair<std::string, const char*> cases[] = {
+      {"\xff\xfe<\0a\0/\0>\0"s, "UTF-16, not UTF-8"},
+      {"<\0a\0/\0>\0"s, "UTF-16 or UTF-32, not UTF-8"},
+      {"\0\0\xfe\xff\0\0\0<"s, "UTF-32, not UTF-8"},
+  };
+  for (const auto& [text, want] : cases) {
+    TraceCapture trace;
+    EXPECT_EQ(XMLDocument::parse(text), nullptr);
+    EXPECT_TRUE(trace.contains(want)) << want;
+  }
+}
+
 TEST(XMLDocument, NestingLimit) {
   auto nested = [](int depth) {
     std::string s;
@@ -261,7 +276,7 @@ TEST(XMLDocument, ManyAttributesAndChildren) {
   EXPECT_EQ(n, 20000u);
   TraceCapture trace;
   EXPECT_EQ(root("<a x='1' y='2' x='3'/>"), nullptr);
-  EXPECT_TRUE(trace.contains("duplicate attribute x"));
+  EXPECT_TRUE(trace.contains("duplicate attribute \"x\""));
 }
 
 TEST(XMLNode, DeepTreeIsReleasedWithoutRecursion) {

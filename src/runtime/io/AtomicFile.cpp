@@ -41,6 +41,11 @@ bool writeAll(int fd, std::string_view bytes) {
   return true;
 }
 
+int& readFault() {
+  static int fault = 0;
+  return fault;
+}
+
 bool syncFolder(const std::string& folder) {
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
@@ -102,6 +107,11 @@ std::optional<std::string> AtomicFile::read(const std::string& path, std::string
     setError(error, "cannot open " + path, errno);
     return std::nullopt;
   }
+  if (readFault() != 0) {
+    ::close(fd);
+    setError(error, "cannot read " + path, readFault());
+    return std::nullopt;
+  }
   struct stat st {};
   if (::fstat(fd, &st) != 0) {
     int err = errno;
@@ -131,6 +141,8 @@ std::optional<std::string> AtomicFile::read(const std::string& path, std::string
   ::close(fd);
   return out;
 }
+
+void AtomicFile::failReadsForTests(int error) { readFault() = error; }
 
 bool AtomicFile::makeDirectories(const std::string& path, std::string* error) {
   if (path.empty()) {

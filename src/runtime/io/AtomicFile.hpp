@@ -22,6 +22,10 @@ class AtomicFile {
   static std::optional<std::string> read(const std::string& path, std::string* error = nullptr,
                                          bool* missing = nullptr);
 
+  // While set to an errno value, every read of a file that exists fails with that error, as a
+  // broken disk, a permission or a full descriptor table would make it; 0 ends it (tests).
+  static void failReadsForTests(int error);
+
   // Makes the folder and its parents (mode 0700 for new ones). True when it exists afterwards.
   static bool makeDirectories(const std::string& path, std::string* error = nullptr);
 

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/core/Utf8.hpp"
 #include "runtime/io/AtomicFile.hpp"
 #include "runtime/io/ClassAliases.hpp"
 #include "runtime/io/JsonRules.hpp"
@@ -193,7 +194,8 @@ struct Decoder {
       if (!decode(j[kValue], depth + 1, fields)) return false;
       const ClassAliases::Entry* e = ClassAliases::forAlias(alias);
       if (!e) {
-        trace("SharedObject: no class registered for alias \"" + alias + "\"; read as plain data");
+        trace("SharedObject: no class registered for alias " + quote(alias) +
+              "; read as plain data");
         out = std::move(fields);
         return true;
       }
@@ -202,7 +204,7 @@ struct Decoder {
       try {
         o = from(fields);
       } catch (const std::exception& ex) {
-        trace("SharedObject: record \"" + alias + "\" could not be rebuilt (" + ex.what() + ")");
+        trace("SharedObject: record " + quote(alias) + " could not be rebuilt (" + ex.what() + ")");
       }
       out = o ? Value(std::move(o)) : std::move(fields);
       return true;
@@ -353,7 +355,11 @@ std::optional<Value> SharedObject::decode(std::string_view text, std::string* wh
       if (why) *why = "not a store file";
       return std::nullopt;
     }
-    if (!file["version"].is_number_integer() || file["version"].get<int>() > kVersion) {
+    // Versions count up from 1; anything else was not written by a store.
+    const Json& version = file["version"];
+    bool known = version.is_number_unsigned() && version.get<std::uint64_t>() >= 1 &&
+                 version.get<std::uint64_t>() <= static_cast<std::uint64_t>(kVersion);
+    if (!known) {
       if (why) *why = "unknown store version";
       return std::nullopt;
     }
@@ -383,22 +389,29 @@ void SharedObject::load() {
   bool missing = false;
   std::optional<std::string> text = AtomicFile::read(path, &error, &missing);
   if (!text && missing) return;
-  std::string why = error;
-  if (text) {
-    std::optional<Value> data = decode(*text, &why);
-    if (data) {
-      data_ = std::move(*data);
-      return;
-    }
+  if (!text) {
+    // The file may be whole and fine: a permission, a failing disk or too many open files say
+    // nothing about its content, so it stays where it is and is never written over.
+    writeBlocked_ = true;
+    trace("SharedObject: store \"" + name_ + "\" cannot be read (" + error +
+          "); the file is kept as it is, the store starts empty and will not be written");
+    return;
   }
+  std::string why;
+  std::optional<Value> data = decode(*text, &why);
+  if (data) {
+    data_ = std::move(*data);
+    return;
+  }
+  // Read whole and still not a store: corrupt. It is kept aside, never thrown away.
   std::string aside = moveAside(path);
   if (aside.empty()) {
     writeBlocked_ = true;
-    trace("SharedObject: store \"" + name_ + "\" cannot be read (" + why +
-          ") nor moved aside; it starts empty and will not be written");
+    trace("SharedObject: store \"" + name_ + "\" is corrupt (" + why +
+          ") and cannot be moved aside; it starts empty and will not be written");
     return;
   }
-  trace("SharedObject: store \"" + name_ + "\" cannot be read (" + why + "); moved to " + aside +
+  trace("SharedObject: store \"" + name_ + "\" is corrupt (" + why + "); moved to " + aside +
         " and started empty");
 }
 

@@ -3,8 +3,10 @@
 // <storage directory>/<name>.json. getLocal reads it once and hands out the same object for the
 // same name; `data()` is a live node that callers change in place; `flush()` writes it atomically.
 // Objects of classes registered in ClassAliases are stored tagged with their alias and read back as
-// that class. A file that cannot be read is moved aside (file name + ".corrupt-" + UTC time) and
-// reported; the store then starts empty, and nothing is overwritten unseen.
+// that class. A file that was read whole but is no store is corrupt: it is moved aside (file name +
+// ".corrupt-" + UTC time) and reported, and the store starts empty. A file that cannot be read at
+// all stays where it is: the store starts empty and is never written in this run, so nothing is
+// overwritten unseen.
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,7 +59,8 @@ class SharedObject : public Object {
 
   std::string name_;
   Value data_;
-  // Set when the file could be neither read nor moved aside: flushing would destroy it.
+  // Set when the file could not be read, or was corrupt and could not be moved aside: flushing
+  // would destroy it.
   bool writeBlocked_ = false;
 };
 

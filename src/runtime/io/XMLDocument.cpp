@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/core/Utf8.hpp"
 
 namespace runtime {
 namespace {
@@ -34,7 +35,7 @@ std::string XMLDocument::convert(const pugi::xml_node& from, const XMLNodePtr& t
     // A set of the names seen keeps elements with very many attributes linear.
     std::unordered_set<std::string_view> names;
     for (pugi::xml_attribute a = s.src.first_attribute(); a; a = a.next_attribute()) {
-      if (!names.insert(a.name()).second) return std::string("duplicate attribute ") + a.name();
+      if (!names.insert(a.name()).second) return "duplicate attribute " + quote(a.name());
       s.dst->attributes_.emplace_back(a.name(), a.value());
     }
     std::vector<Step> nested;
@@ -72,6 +73,10 @@ void XMLDocument::appendChild(XMLNodePtr element) {
 
 std::shared_ptr<XMLDocument> XMLDocument::parse(std::string_view text) {
   if (onlyWhiteSpace(text)) return nullptr;
+  if (auto wide = wideEncodingOf(text); !wide.empty()) {
+    trace("XMLDocument: cannot read XML: the encoding is " + std::string(wide) + ", not UTF-8");
+    return nullptr;
+  }
   // The parser would stop at a NUL and take what came before for the whole document.
   if (text.find('\0') != std::string_view::npos) {
     trace("XMLDocument: malformed XML (NUL character) at offset " +
