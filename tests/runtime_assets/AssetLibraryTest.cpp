@@ -261,7 +261,7 @@ TEST(AssetLibrary, BadFilesAreReportedWithTheirPlace) {
   } cases[] = {
       {"art/a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect", "bad SVG"},
       {"art/a.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", "has no size"},
-      {"b.png", "not a png", "is not a readable PNG"},
+      {"b.png", "not a png", "not a PNG (it does not start with the PNG signature)"},
   };
   {
     auto src = std::make_shared<AssetMemory>();

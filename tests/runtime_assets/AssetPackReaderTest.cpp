@@ -263,9 +263,25 @@ TEST(AssetPackReader, LongChainsOfSymbols) {
     }
     return lib(body);
   };
-  AssetMemory open;
-  open.add("library.xml", chain(20000, false));
-  EXPECT_EQ(AssetPackReader::read(open, "library.xml", "").symbols.size(), 20000u);
+  // Nesting is bounded: 64 levels are fine, 65 are refused where the chain starts, and a chain
+  // of thousands (which would overflow the stack when built) is refused the same way.
+  AssetMemory fits;
+  fits.add("library.xml", chain(AssetPackReader::MAX_NESTING, false));
+  EXPECT_EQ(AssetPackReader::read(fits, "library.xml", "").symbols.size(), 64u);
+  for (int n : {AssetPackReader::MAX_NESTING + 1, 20000}) {
+    AssetMemory deep;
+    deep.add("library.xml", chain(n, false));
+    try {
+      AssetPackReader::read(deep, "library.xml", "");
+      ADD_FAILURE() << n << " levels accepted";
+    } catch (const AssetError& e) {
+      EXPECT_EQ(e.line(), 2 + n - 65) << e.what();
+      EXPECT_EQ(e.message(), "symbols nest deeper than 64 levels (S" + std::to_string(n - 65) +
+                                 " > S" + std::to_string(n - 64) + " > S" + std::to_string(n - 63) +
+                                 " > ... > S" + std::to_string(n - 2) + " > S" +
+                                 std::to_string(n - 1) + ")");
+    }
+  }
   AssetMemory closed;
   closed.add("library.xml", chain(20000, true));
   try {
@@ -315,7 +331,7 @@ TEST(AssetPackReader, MissingLibraryNamesTheFile) {
     AssetPackReader::read(src);
     FAIL();
   } catch (const AssetError& e) {
-    EXPECT_EQ(std::string(e.what()), "assets/library.xml: cannot read file");
+    EXPECT_EQ(std::string(e.what()), "assets/library.xml: missing file \"assets/library.xml\"");
   }
 }
 

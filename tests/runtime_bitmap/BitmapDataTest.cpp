@@ -416,9 +416,60 @@ TEST(BitmapData, PngFailuresAreReported) {
   error.clear();
   EXPECT_EQ(BitmapData::decodePNG(bad, &error), nullptr);
   EXPECT_FALSE(error.empty());
-  error.clear();
-  std::vector<std::uint8_t> junk = {0x89, 'P', 'N', 'G', 1, 2, 3};
-  EXPECT_EQ(BitmapData::decodePNGFromBytes(junk, &error), nullptr);
-  EXPECT_FALSE(error.empty());
+  EXPECT_NE(error.find(bad + ": No such file or directory"), std::string::npos) << error;
   EXPECT_EQ(BitmapData::decodePNGFromBytes({}, nullptr), nullptr);
+
+  // Each failure says what is wrong, never a misleading "out of memory".
+  auto png = *b.encodePNGToBytes();
+  auto header = [&](std::uint32_t w, std::uint32_t h) {
+    auto v = std::vector<std::uint8_t>(png.begin(), png.begin() + 33);
+    for (int i = 0; i < 4; ++i) {
+      v[16 + i] = static_cast<std::uint8_t>(w >> (24 - 8 * i));
+      v[20 + i] = static_cast<std::uint8_t>(h >> (24 - 8 * i));
+    }
+    return v;
+  };
+  std::vector<std::uint8_t> damaged = png;
+  for (std::size_t i = 40; i < damaged.size() - 12; ++i) damaged[i] ^= 0x5A;
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    std::string want;
+  } cases[] = {
+      {"junk",
+       {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0},
+       "not a PNG (it does not start with the PNG signature)"},
+      {"signature only",
+       {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0},
+       "damaged PNG: its header is missing or cut short"},
+      {"no size", header(0, 5), "damaged PNG: its header gives no size"},
+      {"huge", header(100000, 100000),
+       "the PNG is 100000 x 100000 pixels, larger than a bitmap may be"},
+      {"cut short", std::vector<std::uint8_t>(png.begin(), png.begin() + 40), "damaged PNG"},
+      {"damaged data", damaged, "damaged"},
+  };
+  for (const auto& c : cases) {
+    error.clear();
+    EXPECT_EQ(BitmapData::decodePNGFromBytes(c.bytes, &error), nullptr) << c.what;
+    EXPECT_EQ(error.rfind(c.want, 0), 0u) << c.what << ": " << error;
+    EXPECT_EQ(error.find("memory"), std::string::npos) << c.what << ": " << error;
+  }
+  auto size = BitmapData::pngSize(png);
+  ASSERT_TRUE(size);
+  EXPECT_EQ(*size, std::make_pair(2, 2));
+
+  // Writing names the file and the reason.
+  std::filesystem::path dir = std::filesystem::path(PLOX_BINARY_DIR) / "test_runtime_bitmap";
+  std::filesystem::create_directories(dir);
+  error.clear();
+  EXPECT_FALSE(BitmapData::writeSurfacePNG(b.surface(), dir.string(), &error));
+  EXPECT_EQ(error, "cannot write " + dir.string() + ": Is a directory");
+  error.clear();
+  EXPECT_FALSE(BitmapData::writeSurfacePNG(nullptr, "x.png", &error));
+  EXPECT_EQ(error, "cannot write x.png: there is no image to write");
+  if (std::filesystem::exists("/dev/full")) {
+    error.clear();
+    EXPECT_FALSE(BitmapData::writeSurfacePNG(b.surface(), "/dev/full", &error));
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+  }
 }

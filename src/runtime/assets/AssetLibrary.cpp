@@ -10,6 +10,7 @@
 #include "runtime/assets/AssetPackReader.hpp"
 #include "runtime/assets/SvgArt.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/core/Utf8.hpp"
 #include "runtime/display/Art.hpp"
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/display/Shape.hpp"
@@ -96,15 +97,14 @@ std::shared_ptr<AssetLibrary> AssetLibrary::open(std::shared_ptr<const AssetSour
   for (const auto& [name, s] : lib->pack_.symbols) lib->loadFiles(s);
   // A sound that would not play is a fault of the pack, reported now rather than heard as silence.
   for (const auto& [name, snd] : lib->pack_.sounds) {
-    auto bytes = lib->source_->read(snd.src);
-    if (!bytes)
-      throw AssetError(snd.pos.file, snd.pos.line,
-                       "cannot read file \"" + lib->source_->displayName(snd.src) + "\"");
+    std::string why;
+    auto bytes = lib->source_->read(snd.src, &why);
+    if (!bytes) throw AssetError(snd.pos.file, snd.pos.line, why);
     auto data = reinterpret_cast<const std::uint8_t*>(bytes->data());
     if (!SoundFormat::probe(std::span<const std::uint8_t>(data, bytes->size())))
       throw AssetError(
           snd.pos.file, snd.pos.line,
-          "\"" + lib->source_->displayName(snd.src) + "\" is not a WAV, OGG or MP3 sound");
+          quote(lib->source_->displayName(snd.src), 200) + " is not a WAV, OGG or MP3 sound");
   }
   if (lib->pack_.root) lib->loadFiles(lib->pack_.root->symbol);
   // Timelines capture the library weakly, so they are built once it is shared.
@@ -127,32 +127,36 @@ void AssetLibrary::loadFiles(const AssetSymbol& symbol) {
         if (art_.count(key)) continue;
         std::string svg = c.inlineSvg;
         if (!c.src.empty()) {
-          auto bytes = source_->read(c.src);
-          if (!bytes)
-            throw AssetError(c.pos.file, c.pos.line,
-                             "cannot read file \"" + source_->displayName(c.src) + "\"");
+          std::string why;
+          auto bytes = source_->read(c.src, &why);
+          if (!bytes) throw AssetError(c.pos.file, c.pos.line, why);
           svg = std::move(*bytes);
         }
         try {
           art_[key] = std::make_shared<SvgArt>(svg, c.artWidth, c.artHeight);
         } catch (const std::exception& e) {
           std::string what =
-              c.src.empty() ? "inline <svg>" : "\"" + source_->displayName(c.src) + "\"";
+              c.src.empty() ? "inline <svg>" : quote(source_->displayName(c.src), 200);
           throw AssetError(c.pos.file, c.pos.line, what + ": " + e.what());
         }
       } else if (c.kind == AssetChild::Kind::Bitmap) {
         if (bitmaps_.count(c.src)) continue;
-        auto bytes = source_->read(c.src);
-        if (!bytes)
-          throw AssetError(c.pos.file, c.pos.line,
-                           "cannot read file \"" + source_->displayName(c.src) + "\"");
+        std::string why;
+        auto bytes = source_->read(c.src, &why);
+        if (!bytes) throw AssetError(c.pos.file, c.pos.line, why);
         std::vector<std::uint8_t> data(bytes->begin(), bytes->end());
+        const std::string name = quote(source_->displayName(c.src), 200);
         std::string error;
-        auto bmp = BitmapData::decodePNGFromBytes(data, &error);
-        if (!bmp)
+        // The size is checked before decoding: a few bytes of header can ask for a gigabyte.
+        if (auto size = BitmapData::pngSize(data, &error);
+            size && (size->first > MAX_BITMAP_SIDE || size->second > MAX_BITMAP_SIDE))
           throw AssetError(c.pos.file, c.pos.line,
-                           "\"" + source_->displayName(c.src) + "\" is not a readable PNG" +
-                               (error.empty() ? "" : ": " + error));
+                           name + " is " + std::to_string(size->first) + " x " +
+                               std::to_string(size->second) + " pixels, more than " +
+                               std::to_string(MAX_BITMAP_SIDE) + " on a side");
+        std::shared_ptr<BitmapData> bmp;
+        if (error.empty()) bmp = BitmapData::decodePNGFromBytes(data, &error);
+        if (!bmp) throw AssetError(c.pos.file, c.pos.line, name + ": " + error);
         bitmaps_[c.src] = std::move(bmp);
       }
     }
@@ -231,8 +235,10 @@ TimelinePtr AssetLibrary::buildTimeline(const AssetSymbol& symbol) {
   tl->frames.resize(static_cast<std::size_t>(symbol.frameCount));
   int id = 0;
   for (const auto& f : symbol.frames) {
-    std::vector<FramePlacement> placements;
-    for (const auto& c : f.children) placements.push_back(placement(c, ++id));
+    std::vector<FramePlacement> list;
+    for (const auto& c : f.children) list.push_back(placement(c, ++id));
+    // Every frame of the span shares the one list.
+    FramePlacements placements(std::move(list));
     for (int i = 0; i < f.span; ++i) {
       Frame& fr = tl->frames[static_cast<std::size_t>(f.number - 1 + i)];
       fr.placements = placements;

@@ -21,6 +21,9 @@ namespace runtime {
 
 class AssetLibrary : public Object {
  public:
+  // Bitmaps of the pack are at most this many pixels on a side.
+  static constexpr int MAX_BITMAP_SIDE = 4096;
+
   // Reads the pack (the root document too when `withRoot`) and loads its files. `classes` is
   // consulted each time an instance is made (nullptr: symbols are plain clips); it must outlive
   // the library. Throws AssetError naming the file and line of any fault.

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "runtime/assets/AssetError.hpp"
+#include "runtime/core/Utf8.hpp"
 
 namespace runtime {
 
@@ -45,6 +46,11 @@ std::string_view trim(std::string_view s) {
 
 bool isBlank(std::string_view s) { return trim(s).empty(); }
 
+// Text from a document as it is shown in a message: a short printable excerpt in quotes.
+std::string q(std::string_view s) { return quote(s); }
+// An element's name as shown in a message, e.g. "<frame>".
+std::string el(const pugi::xml_node& n) { return "<" + excerpt(n.name()) + ">"; }
+
 class Reader {
  public:
   explicit Reader(const AssetSource& source) : source_(source) {}
@@ -70,16 +76,21 @@ class Reader {
     auto d = std::make_unique<Doc>();
     d->path = path;
     d->display = source_.displayName(path);
-    auto bytes = source_.read(path);
+    std::string why;
+    auto bytes = source_.read(path, &why);
     if (!bytes) {
-      std::string msg = "cannot read file \"" + d->display + "\"";
-      if (from) fail(*from, *at, msg);
-      throw AssetError(d->display, 0, "cannot read file");
+      if (from) fail(*from, *at, why);
+      throw AssetError(d->display, 0, why);
     }
     d->text = std::move(*bytes);
     d->lineStarts.push_back(0);
     for (std::size_t i = 0; i < d->text.size(); ++i)
       if (d->text[i] == '\n') d->lineStarts.push_back(i + 1);
+    // The parser would take other encodings byte by byte and find no element, or garble text.
+    std::size_t bad = 0;
+    std::string encoding = utf8Problem(d->text, &bad);
+    if (!encoding.empty())
+      throw AssetError(d->display, d->lineOf(static_cast<std::ptrdiff_t>(bad)), encoding);
     // Whitespace between inline HTML elements is kept; structural code skips blank text.
     unsigned opts = pugi::parse_default | pugi::parse_ws_pcdata;
     auto res = d->xml.load_buffer(d->text.data(), d->text.size(), opts, pugi::encoding_utf8);
@@ -87,8 +98,25 @@ class Reader {
       throw AssetError(d->display, d->lineOf(res.offset),
                        std::string("XML error: ") + res.description());
     }
+    checkDepth(*d);
     pack_.documents.push_back(path);
     return d;
+  }
+
+  // Elements nested past the limit are refused before anything walks them.
+  void checkDepth(const Doc& d) const {
+    std::vector<std::pair<pugi::xml_node, int>> stack{{d.xml.document_element(), 1}};
+    while (!stack.empty()) {
+      auto [n, depth] = stack.back();
+      stack.pop_back();
+      if (!n) continue;
+      if (depth > AssetPackReader::MAX_ELEMENT_DEPTH)
+        fail(d, n,
+             "elements nest deeper than " + std::to_string(AssetPackReader::MAX_ELEMENT_DEPTH) +
+                 " levels");
+      for (auto c = n.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) stack.emplace_back(c, depth + 1);
+    }
   }
 
   // The single element child of the document, which must be named `name`.
@@ -104,16 +132,19 @@ class Reader {
     }
     if (!top) throw AssetError(d.display, 1, std::string("no <") + name + "> element");
     if (std::string_view(top.name()) != name)
-      fail(d, top, "top element must be <" + std::string(name) + ">, not <" + top.name() + ">");
+      fail(d, top, "top element must be <" + std::string(name) + ">, not " + el(top));
     return top;
   }
 
   void checkAttributes(const Doc& d, const pugi::xml_node& n,
                        std::initializer_list<std::string_view> allowed) {
+    std::set<std::string_view> seen;
     for (auto a : n.attributes()) {
       std::string_view an = a.name();
       if (std::find(allowed.begin(), allowed.end(), an) == allowed.end())
-        fail(d, n, "unknown attribute \"" + std::string(an) + "\" on <" + n.name() + ">");
+        fail(d, n, "unknown attribute " + q(an) + " on " + el(n));
+      // The parser keeps both; which one counts must not be left to chance.
+      if (!seen.insert(an).second) fail(d, n, "duplicate attribute " + q(an) + " on " + el(n));
     }
   }
 
@@ -127,7 +158,7 @@ class Reader {
           break;
         case pugi::node_pcdata:
         case pugi::node_cdata:
-          if (!isBlank(c.value())) fail(d, c, "unexpected text in <" + std::string(n.name()) + ">");
+          if (!isBlank(c.value())) fail(d, c, "unexpected text in " + el(n));
           break;
         default:
           break;  // comments, processing instructions
@@ -138,10 +169,10 @@ class Reader {
 
   std::string required(const Doc& d, const pugi::xml_node& n, const char* attr) {
     auto a = n.attribute(attr);
-    if (!a) fail(d, n, "<" + std::string(n.name()) + "> needs the attribute \"" + attr + "\"");
+    if (!a) fail(d, n, el(n) + " needs the attribute \"" + attr + "\"");
     std::string v = a.value();
     if (trim(v).empty())
-      fail(d, n, "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is empty");
+      fail(d, n, "attribute \"" + std::string(attr) + "\" of " + el(n) + " is empty");
     return v;
   }
 
@@ -155,8 +186,8 @@ class Reader {
     auto r = std::from_chars(b, e, v);
     if (s.empty() || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
       fail(d, n,
-           "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> is not a number: \"" +
-               a.value() + "\"");
+           "attribute \"" + std::string(attr) + "\" of " + el(n) +
+               " is not a number: " + q(a.value()));
     return v;
   }
 
@@ -165,7 +196,7 @@ class Reader {
     double v = number(d, n, attr, def);
     if (v < lo || v > hi) {
       std::ostringstream m;
-      m << "attribute \"" << attr << "\" of <" << n.name() << "> must be between " << lo << " and "
+      m << "attribute \"" << attr << "\" of " << el(n) << " must be between " << lo << " and "
         << hi;
       fail(d, n, m.str());
     }
@@ -180,11 +211,11 @@ class Reader {
     auto r = std::from_chars(s.data(), s.data() + s.size(), v);
     if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size())
       fail(d, n,
-           "attribute \"" + std::string(attr) + "\" of <" + n.name() +
-               "> is not a whole number: \"" + a.value() + "\"");
+           "attribute \"" + std::string(attr) + "\" of " + el(n) +
+               " is not a whole number: " + q(a.value()));
     if (v < lo || v > hi)
       fail(d, n,
-           "attribute \"" + std::string(attr) + "\" of <" + n.name() + "> must be between " +
+           "attribute \"" + std::string(attr) + "\" of " + el(n) + " must be between " +
                std::to_string(lo) + " and " + std::to_string(hi));
     return v;
   }
@@ -196,8 +227,8 @@ class Reader {
     if (s == "true") return true;
     if (s == "false") return false;
     fail(d, n,
-         "attribute \"" + std::string(attr) + "\" of <" + n.name() +
-             "> must be true or false, not \"" + a.value() + "\"");
+         "attribute \"" + std::string(attr) + "\" of " + el(n) + " must be true or false, not " +
+             q(a.value()));
   }
 
   std::optional<std::uint32_t> color(const Doc& d, const pugi::xml_node& n, const char* attr) {
@@ -213,8 +244,8 @@ class Reader {
     auto r = std::from_chars(hex.data(), hex.data() + hex.size(), v, 16);
     if (hex.size() != 6 || r.ec != std::errc() || r.ptr != hex.data() + hex.size())
       fail(d, n,
-           "attribute \"" + std::string(attr) + "\" of <" + n.name() +
-               "> is not a colour (#rrggbb): \"" + a.value() + "\"");
+           "attribute \"" + std::string(attr) + "\" of " + el(n) +
+               " is not a colour (#rrggbb): " + q(a.value()));
     return v;
   }
 
@@ -223,7 +254,8 @@ class Reader {
     std::string p = required(d, n, attr);
     std::string problem = AssetSource::pathProblem(p);
     if (!problem.empty()) fail(d, n, problem);
-    if (!source_.exists(p)) fail(d, n, "missing file \"" + source_.displayName(p) + "\"");
+    std::string why = source_.fileProblem(p);
+    if (!why.empty()) fail(d, n, why);
     return p;
   }
 
@@ -231,7 +263,7 @@ class Reader {
 
   void readLibrary(const std::string& file, const Doc* from, const pugi::xml_node* at) {
     if (std::find(reading_.begin(), reading_.end(), file) != reading_.end()) {
-      fail(*from, *at, "include cycle: \"" + file + "\" includes itself");
+      fail(*from, *at, "include cycle: " + q(file) + " includes itself");
     }
     if (read_.count(file)) return;  // included twice: once is enough
     auto d = load(file, from, at);
@@ -242,6 +274,10 @@ class Reader {
       std::string_view en = e.name();
       if (en == "include") {
         checkAttributes(*d, e, {"src"});
+        if (reading_.size() >= AssetPackReader::MAX_INCLUDE_DEPTH)
+          fail(*d, e,
+               "includes nest deeper than " + std::to_string(AssetPackReader::MAX_INCLUDE_DEPTH) +
+                   " documents");
         readLibrary(path(*d, e, "src"), d.get(), &e);
       } else if (en == "symbol") {
         readSymbol(*d, e);
@@ -254,7 +290,7 @@ class Reader {
         claimName(s.name, s.pos);
         pack_.sounds.emplace(s.name, std::move(s));
       } else {
-        fail(*d, e, "unknown element <" + std::string(en) + "> in <library>");
+        fail(*d, e, "unknown element " + el(e) + " in <library>");
       }
     }
     reading_.pop_back();
@@ -265,7 +301,7 @@ class Reader {
   void claimName(const std::string& name, const AssetPos& pos) {
     auto [it, fresh] = names_.emplace(name, pos);
     if (!fresh)
-      fail(pos, "duplicate name \"" + name + "\" (first defined at " + it->second.file + ":" +
+      fail(pos, "duplicate name " + q(name) + " (first defined at " + it->second.file + ":" +
                     std::to_string(it->second.line) + ")");
   }
 
@@ -277,7 +313,7 @@ class Reader {
     s.pos = posOf(d, e);
     claimName(s.name, s.pos);
     readFrames(d, e, s);
-    if (s.frames.empty()) fail(d, e, "symbol \"" + s.name + "\" has no <frame>");
+    if (s.frames.empty()) fail(d, e, "symbol " + q(s.name) + " has no <frame>");
     pack_.symbols.emplace(s.name, std::move(s));
   }
 
@@ -293,22 +329,20 @@ class Reader {
     std::map<std::string, Identity> identity;
     for (auto f : elements(d, e)) {
       if (std::string_view(f.name()) != "frame")
-        fail(d, f,
-             "unknown element <" + std::string(f.name()) + "> in <" + e.name() +
-                 ">; expected <frame>");
+        fail(d, f, "unknown element " + el(f) + " in " + el(e) + "; expected <frame>");
       checkAttributes(d, f, {"label", "frames"});
       AssetFrame fr;
       fr.number = next;
       fr.span = integer(d, f, "frames", 1, 1, AssetPackReader::MAX_FRAMES);
       if (fr.span > AssetPackReader::MAX_FRAMES - (next - 1))
         fail(d, f,
-             "symbol \"" + s.name + "\" has more than " +
+             "symbol " + q(s.name) + " has more than " +
                  std::to_string(AssetPackReader::MAX_FRAMES) + " frames");
       fr.label = f.attribute("label").value();
       fr.pos = posOf(d, f);
       if (f.attribute("label") && trim(fr.label).empty()) fail(d, f, "empty frame label");
       if (!fr.label.empty() && s.labelFrame(fr.label) != 0)
-        fail(d, f, "duplicate label \"" + fr.label + "\" in symbol \"" + s.name + "\"");
+        fail(d, f, "duplicate label " + q(fr.label) + " in symbol " + q(s.name));
       std::set<std::string> names;
       for (auto c : elements(d, f)) {
         if (std::string_view(c.name()) == "action") {
@@ -322,17 +356,25 @@ class Reader {
         }
         if (!names.insert(child.name).second)
           fail(d, c,
-               "duplicate instance name \"" + child.name + "\" on frame " +
+               "duplicate instance name " + q(child.name) + " on frame " +
                    std::to_string(fr.number));
         fr.children.push_back(std::move(child));
       }
+      // Every frame of a span shows its children: the pack's frames times children are bounded.
+      frameChildren_ += static_cast<std::uint64_t>(fr.span) * fr.children.size();
+      if (frameChildren_ > AssetPackReader::MAX_FRAME_CHILDREN)
+        fail(d, f,
+             "the pack shows more than " + std::to_string(AssetPackReader::MAX_FRAME_CHILDREN) +
+                 " children over all its frames (frames x children); this <frame> holds " +
+                 std::to_string(fr.children.size()) + " for " + std::to_string(fr.span) +
+                 " frames");
       next += fr.span;
       s.frames.push_back(std::move(fr));
       for (const auto& ch : s.frames.back().children) {
         auto [it, fresh] = identity.emplace(ch.name, Identity{ch.kind, ch.pos});
         if (fresh) continue;
         if (it->second.kind != ch.kind)
-          fail(ch.pos, "instance \"" + ch.name + "\" stands for another kind of child at " +
+          fail(ch.pos, "instance " + q(ch.name) + " stands for another kind of child at " +
                            it->second.pos.file + ":" + std::to_string(it->second.pos.line) +
                            "; one name keeps one identity in a symbol");
       }
@@ -356,7 +398,7 @@ class Reader {
     else if (what == "gotoAndPlay")
       a.kind = AssetAction::Kind::GotoAndPlay, needsFrame = true;
     else
-      fail(d, c, "unknown action \"" + what + "\" (stop, play, gotoAndStop, gotoAndPlay)");
+      fail(d, c, "unknown action " + q(what) + " (stop, play, gotoAndStop, gotoAndPlay)");
     if (needsFrame) {
       std::string target = required(d, c, "frame");
       std::string_view t = trim(target);
@@ -435,7 +477,7 @@ class Reader {
       ch.kind = AssetChild::Kind::Shape;
       for (auto p : elements(d, c)) ch.shape.push_back(readShapeItem(d, p));
     } else {
-      fail(d, c, "unknown element <" + std::string(en) + "> in <frame>");
+      fail(d, c, "unknown element " + el(c) + " in <frame>");
     }
     ch.name = instanceName(d, c);
     readTransform(d, c, ch.transform);
@@ -461,9 +503,8 @@ class Reader {
     if (c.attribute("align")) {
       t.align = c.attribute("align").value();
       if (t.align != "left" && t.align != "center" && t.align != "right")
-        fail(
-            d, c,
-            "attribute \"align\" of <text> must be left, center or right, not \"" + t.align + "\"");
+        fail(d, c,
+             "attribute \"align\" of <text> must be left, center or right, not " + q(t.align));
     }
     t.bold = boolean(d, c, "bold", false);
     t.italic = boolean(d, c, "italic", false);
@@ -480,8 +521,12 @@ class Reader {
     if (c.attribute("src")) {
       if (hasContent) fail(d, c, "<text> has either \"src\" or content, not both");
       std::string p = path(d, c, "src");
-      auto bytes = source_.read(p);
-      if (!bytes) fail(d, c, "cannot read file \"" + source_.displayName(p) + "\"");
+      std::string why;
+      auto bytes = source_.read(p, &why, AssetPackReader::MAX_TEXT_BYTES);
+      if (!bytes) fail(d, c, why + " (the limit for a text)");
+      std::size_t bad = 0;
+      std::string encoding = utf8Problem(*bytes, &bad);
+      if (!encoding.empty()) fail(d, c, quote(source_.displayName(p), 200) + ": " + encoding);
       t.text = std::move(*bytes);
       return;
     }
@@ -491,9 +536,7 @@ class Reader {
         out += k.value();
       } else if (k.type() == pugi::node_element) {
         if (!t.html)
-          fail(d, k,
-               "element <" + std::string(k.name()) +
-                   "> in a plain <text>; set html=\"true\" for markup");
+          fail(d, k, "element " + el(k) + " in a plain <text>; set html=\"true\" for markup");
         std::ostringstream s;
         k.print(s, "", pugi::format_raw);
         out += s.str();
@@ -501,12 +544,16 @@ class Reader {
     }
     // Indentation around the content is layout of the document, not text.
     t.text = std::string(trim(out));
+    if (t.text.size() > AssetPackReader::MAX_TEXT_BYTES)
+      fail(d, c,
+           "the text is " + std::to_string(t.text.size()) + " bytes long, more than the limit of " +
+               std::to_string(AssetPackReader::MAX_TEXT_BYTES));
   }
 
   AssetShapeItem readShapeItem(const Doc& d, const pugi::xml_node& p) {
     AssetShapeItem s;
     std::string_view pn = p.name();
-    if (!elements(d, p).empty()) fail(d, p, "<" + std::string(pn) + "> has no children");
+    if (!elements(d, p).empty()) fail(d, p, el(p) + " has no children");
 #define VT_PAINT "fill", "fillAlpha", "stroke", "strokeWidth", "strokeAlpha"
     if (pn == "rect") {
       checkAttributes(d, p, {VT_PAINT, "x", "y", "width", "height", "radius"});
@@ -538,8 +585,7 @@ class Reader {
       s.y2 = number(d, p, "y2", 0);
       if (!p.attribute("stroke")) fail(d, p, "<line> needs the attribute \"stroke\"");
     } else {
-      fail(d, p,
-           "unknown element <" + std::string(pn) + "> in <shape> (rect, circle, ellipse, line)");
+      fail(d, p, "unknown element " + el(p) + " in <shape> (rect, circle, ellipse, line)");
     }
 #undef VT_PAINT
     s.fill = color(d, p, "fill");
@@ -558,8 +604,8 @@ class Reader {
     checkAttributes(*d, top, {"width", "height", "frameRate", "background"});
     AssetRoot r;
     for (const char* a : {"width", "height", "frameRate", "background"}) required(*d, top, a);
-    r.width = numberIn(*d, top, "width", 0, 1, 16384);
-    r.height = numberIn(*d, top, "height", 0, 1, 16384);
+    r.width = numberIn(*d, top, "width", 0, 1, AssetPackReader::MAX_STAGE_SIDE);
+    r.height = numberIn(*d, top, "height", 0, 1, AssetPackReader::MAX_STAGE_SIDE);
     r.frameRate = numberIn(*d, top, "frameRate", 60, 1, 1000);
     r.background = *color(*d, top, "background");
     r.symbol.name = "root";
@@ -578,15 +624,15 @@ class Reader {
       for (const auto& c : f.children) {
         if (c.kind != AssetChild::Kind::Place) continue;
         if (pack_.sound(c.symbol))
-          fail(c.pos, "\"" + c.symbol + "\" is a sound, not a symbol that can be placed");
-        if (!pack_.symbol(c.symbol)) fail(c.pos, "unknown symbol \"" + c.symbol + "\"");
+          fail(c.pos, q(c.symbol) + " is a sound, not a symbol that can be placed");
+        if (!pack_.symbol(c.symbol)) fail(c.pos, "unknown symbol " + q(c.symbol));
       }
       for (const auto& a : f.actions) {
         if (!a.label.empty() && s.labelFrame(a.label) == 0)
-          fail(a.pos, "unknown label \"" + a.label + "\" in symbol \"" + s.name + "\"");
+          fail(a.pos, "unknown label " + q(a.label) + " in symbol " + q(s.name));
         if (a.label.empty() && a.frame > s.frameCount)
-          fail(a.pos, "frame " + std::to_string(a.frame) + " is past the end of symbol \"" +
-                          s.name + "\" (" + std::to_string(s.frameCount) + " frames)");
+          fail(a.pos, "frame " + std::to_string(a.frame) + " is past the end of symbol " +
+                          q(s.name) + " (" + std::to_string(s.frameCount) + " frames)");
       }
     }
   }
@@ -626,12 +672,7 @@ class Reader {
           for (const auto& st : stack)
             if (!loop.empty() || st.symbol->name == c.symbol) loop.push_back(st.symbol->name);
           loop.push_back(c.symbol);
-          // A long loop is named by its ends.
-          if (loop.size() > 6)
-            loop.erase(loop.begin() + 3, loop.end() - 2), loop.insert(loop.begin() + 3, "...");
-          std::string chain;
-          for (const auto& n : loop) chain += (chain.empty() ? "" : " > ") + n;
-          fail(c.pos, "symbol \"" + c.symbol + "\" contains itself (" + chain + ")");
+          fail(c.pos, "symbol " + q(c.symbol) + " contains itself (" + chainText(loop) + ")");
         }
         if (m == Fresh) {
           marks[c.symbol] = Open;
@@ -641,10 +682,95 @@ class Reader {
     }
   }
 
+  // A chain of symbols as shown in a message; a long one is named by its ends.
+  static std::string chainText(std::vector<std::string> names) {
+    if (names.size() > 6)
+      names.erase(names.begin() + 3, names.end() - 2), names.insert(names.begin() + 3, "...");
+    std::string chain;
+    for (const auto& n : names)
+      chain += (chain.empty() ? "" : " > ") + (n == "..." ? n : excerpt(n));
+    return chain;
+  }
+
+  // What building one instance costs: the objects it can hold at once and how deep its symbols
+  // nest. Both are bounded, since a few lines of a pack could otherwise ask for millions of
+  // objects or a call chain deeper than the stack. Symbols are costed children first, with an
+  // explicit stack (cycles were ruled out before).
+  void checkInstances() {
+    struct Cost {
+      std::uint64_t objects = 0;
+      int depth = 0;
+      const AssetChild* deepest = nullptr;  // the placement that gives the depth
+    };
+    std::map<const AssetSymbol*, Cost> costs;
+    const std::uint64_t cap = AssetPackReader::MAX_INSTANCE_OBJECTS + 1;
+    auto cost = [&](const AssetSymbol& s) {
+      Cost c{1, 1, nullptr};
+      std::set<std::string> named;
+      for (const auto& f : s.frames) {
+        for (const auto& ch : f.children) {
+          std::uint64_t objects = 1;
+          if (ch.kind == AssetChild::Kind::Place) {
+            const Cost& inner = costs.at(pack_.symbol(ch.symbol));
+            objects = inner.objects;
+            if (inner.depth + 1 > c.depth) c.depth = inner.depth + 1, c.deepest = &ch;
+          }
+          // A name (with its symbol, for a placed one) is one object on every frame that holds it.
+          if (ch.autoNamed || named.insert(ch.name + '\x1f' + ch.symbol).second)
+            c.objects = std::min(cap, c.objects + objects);
+        }
+      }
+      return c;
+    };
+    auto check = [&](const AssetSymbol& s, const Cost& c) {
+      if (c.depth > AssetPackReader::MAX_NESTING) {
+        std::vector<std::string> chain{s.name};
+        for (const AssetChild* at = c.deepest; at; at = costs.at(pack_.symbol(at->symbol)).deepest)
+          chain.push_back(at->symbol);
+        fail(c.deepest->pos, "symbols nest deeper than " +
+                                 std::to_string(AssetPackReader::MAX_NESTING) + " levels (" +
+                                 chainText(chain) + ")");
+      }
+      if (c.objects > AssetPackReader::MAX_INSTANCE_OBJECTS)
+        fail(s.pos, "an instance of " + q(s.name) + " would build more than " +
+                        std::to_string(AssetPackReader::MAX_INSTANCE_OBJECTS) +
+                        " objects (the symbols it places, and what they place)");
+    };
+    auto visit = [&](const AssetSymbol& start) {
+      std::vector<std::pair<const AssetSymbol*, bool>> stack{{&start, false}};
+      while (!stack.empty()) {
+        auto& [s, expanded] = stack.back();
+        if (costs.count(s)) {
+          stack.pop_back();
+          continue;
+        }
+        if (!expanded) {
+          expanded = true;
+          const AssetSymbol* at = s;
+          for (const auto& f : at->frames)
+            for (const auto& ch : f.children)
+              if (ch.kind == AssetChild::Kind::Place) {
+                const AssetSymbol* inner = pack_.symbol(ch.symbol);
+                if (!costs.count(inner)) stack.emplace_back(inner, false);
+              }
+          continue;
+        }
+        const AssetSymbol* done = s;
+        stack.pop_back();
+        Cost c = cost(*done);
+        costs.emplace(done, c);
+        check(*done, c);
+      }
+    };
+    for (const auto& [name, s] : pack_.symbols) visit(s);
+    if (pack_.root) visit(pack_.root->symbol);
+  }
+
   void resolve() {
     for (const auto& [name, s] : pack_.symbols) resolveSymbol(s);
     if (pack_.root) resolveSymbol(pack_.root->symbol);
     checkCycles();
+    checkInstances();
   }
 
   const AssetSource& source_;
@@ -653,6 +779,7 @@ class Reader {
   std::vector<std::string> reading_;
   std::set<std::string> read_;
   std::vector<std::unique_ptr<Doc>> docs_;
+  std::uint64_t frameChildren_ = 0;
 };
 
 #undef VT_TRANSFORM

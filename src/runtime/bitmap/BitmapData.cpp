@@ -1,5 +1,9 @@
 #include "runtime/bitmap/BitmapData.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -7,7 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "runtime/bitmap/CairoSupport.hpp"
 #include "runtime/bitmap/Pixel.hpp"
@@ -105,18 +111,111 @@ void setError(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
 
-std::shared_ptr<BitmapData> fromPngSurface(cairo_surface_t* s, const std::string& what,
-                                           std::string* error) {
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+  return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) |
+         p[3];
+}
+
+// Reads a whole file; nullopt with the reason (naming the file) when it cannot.
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string* error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    setError(error, "cannot read " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    setError(error, "cannot read " + path + ": not a regular file");
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> out;
+  std::uint8_t buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int err = errno;
+      ::close(fd);
+      setError(error, "cannot read " + path + ": " + std::strerror(err));
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.insert(out.end(), buf, buf + n);
+  }
+  ::close(fd);
+  return out;
+}
+
+// Writes all bytes to a new or truncated file; false with the reason (naming the file).
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+               std::string* error) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    setError(error, "cannot write " + path + ": " + std::strerror(errno));
+    return false;
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      err = errno;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    setError(error, "cannot write " + path + ": " + std::strerror(err));
+    if (regular) ::unlink(path.c_str());  // a cut-off image is worse than none; a device stays
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::pair<int, int>> BitmapData::pngSize(const std::vector<std::uint8_t>& bytes,
+                                                       std::string* error) {
+  static constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (bytes.size() < 8 || !std::equal(signature, signature + 8, bytes.begin())) {
+    setError(error, "not a PNG (it does not start with the PNG signature)");
+    return std::nullopt;
+  }
+  // The first chunk is the 13-byte header: width, height, ...
+  const std::uint8_t* p = bytes.data() + 8;
+  if (bytes.size() < 8 + 8 + 13 || bigEndian32(p) != 13 || std::memcmp(p + 4, "IHDR", 4) != 0) {
+    setError(error, "damaged PNG: its header is missing or cut short");
+    return std::nullopt;
+  }
+  std::uint32_t w = bigEndian32(p + 8), h = bigEndian32(p + 12);
+  if (w == 0 || h == 0 || w > 0x7FFFFFFF || h > 0x7FFFFFFF) {
+    setError(error, "damaged PNG: its header gives no size");
+    return std::nullopt;
+  }
+  return std::make_pair(static_cast<int>(w), static_cast<int>(h));
+}
+
+namespace {
+
+std::shared_ptr<BitmapData> fromPngSurface(cairo_surface_t* s, std::string* error) {
   cairo_status_t st = cairo_surface_status(s);
   if (st != CAIRO_STATUS_SUCCESS) {
-    setError(error, "cannot read PNG " + what + ": " + cairo_status_to_string(st));
+    // The header was sound, so a failure here is in the image data; the decoder reports that
+    // as running out of memory, which would send a reader the wrong way.
+    setError(error, st == CAIRO_STATUS_READ_ERROR ? "damaged PNG: its data is cut short"
+                                                  : "damaged or unsupported PNG data");
     cairo_surface_destroy(s);
     return nullptr;
   }
   bool transparent = cairo_image_surface_get_format(s) == CAIRO_FORMAT_ARGB32;
   auto bd = BitmapData::fromSurface(s, transparent);
   cairo_surface_destroy(s);
-  if (!bd) setError(error, "cannot read PNG " + what + ": unsupported image");
+  if (!bd) setError(error, "unsupported PNG image");
   return bd;
 }
 
@@ -186,14 +285,25 @@ std::shared_ptr<BitmapData> BitmapData::fromRGBA(int width, int height, const st
 }
 
 std::shared_ptr<BitmapData> BitmapData::decodePNG(const std::string& path, std::string* error) {
-  return fromPngSurface(cairo_image_surface_create_from_png(path.c_str()), path, error);
+  auto bytes = readFile(path, error);
+  if (!bytes) return nullptr;
+  std::string why;
+  auto bd = decodePNGFromBytes(*bytes, &why);
+  if (!bd) setError(error, path + ": " + why);
+  return bd;
 }
 
 std::shared_ptr<BitmapData> BitmapData::decodePNGFromBytes(const std::vector<std::uint8_t>& bytes,
                                                            std::string* error) {
+  auto size = pngSize(bytes, error);
+  if (!size) return nullptr;
+  if (!validSize(size->first, size->second)) {
+    setError(error, "the PNG is " + std::to_string(size->first) + " x " +
+                        std::to_string(size->second) + " pixels, larger than a bitmap may be");
+    return nullptr;
+  }
   ByteReader reader{&bytes};
-  return fromPngSurface(cairo_image_surface_create_from_png_stream(readBytes, &reader), "data",
-                        error);
+  return fromPngSurface(cairo_image_surface_create_from_png_stream(readBytes, &reader), error);
 }
 
 int BitmapData::width() const { return surface_ ? cairo_image_surface_get_width(surface_) : 0; }
@@ -524,24 +634,29 @@ void BitmapData::drawWith(const Painter& paint, BlendMode blendMode,
 }
 
 bool BitmapData::encodePNG(const std::string& path, std::string* error) const {
-  auto bytes = encodePNGToBytes(error);
-  if (!bytes) return false;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    setError(error, "cannot write " + path + ": " + std::strerror(errno));
+  if (!surface_) {
+    setError(error, "cannot encode a disposed bitmap");
     return false;
   }
-  bool ok = std::fwrite(bytes->data(), 1, bytes->size(), f) == bytes->size();
-  int err = ok ? 0 : errno;
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    err = errno;
+  return writeSurfacePNG(surface_, path, error);
+}
+
+bool BitmapData::writeSurfacePNG(cairo_surface_t* surface, const std::string& path,
+                                 std::string* error) {
+  if (!surface || cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    setError(error, "cannot write " + path + ": there is no image to write");
+    return false;
   }
-  if (!ok) {
-    setError(error, "cannot write " + path + ": " + std::strerror(err));
-    std::remove(path.c_str());
+  cairo_surface_flush(surface);
+  std::vector<std::uint8_t> bytes;
+  // Encoded in memory first: the encoder's own file writing reports every failure alike.
+  cairo_status_t st = cairo_surface_write_to_png_stream(surface, appendBytes, &bytes);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    setError(error,
+             "cannot write " + path + ": cannot encode PNG (" + cairo_status_to_string(st) + ")");
+    return false;
   }
-  return ok;
+  return writeFile(path, bytes, error);
 }
 
 std::optional<std::vector<std::uint8_t>> BitmapData::encodePNGToBytes(std::string* error) const {

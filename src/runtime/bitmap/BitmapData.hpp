@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/bitmap/BitmapFilter.hpp"
@@ -53,6 +54,13 @@ class BitmapData : public Object {
                                                std::string* error = nullptr);
   static std::shared_ptr<BitmapData> decodePNGFromBytes(const std::vector<std::uint8_t>& bytes,
                                                         std::string* error = nullptr);
+  // The width and height in a PNG's header, read without decoding it; nullopt (and `error`)
+  // when the bytes are no PNG or its header is damaged.
+  static std::optional<std::pair<int, int>> pngSize(const std::vector<std::uint8_t>& bytes,
+                                                    std::string* error = nullptr);
+  // Writes an image surface as a PNG file; a failure says why, naming the file.
+  static bool writeSurfacePNG(cairo_surface_t* surface, const std::string& path,
+                              std::string* error = nullptr);
 
   // 0 after dispose().
   int width() const;

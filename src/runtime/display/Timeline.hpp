@@ -3,6 +3,7 @@
 // first), its labels and declarative actions. Built by the asset-pack reader (or by code) and
 // shared, read-only, by every clip made from the same symbol.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,8 +59,34 @@ struct FrameLabel {
   bool operator==(const FrameLabel&) const = default;
 };
 
+// The children placed on one frame, read-only once made. Copies share one list, so a keyframe
+// held for many frames keeps its content once however long it is held.
+class FramePlacements {
+ public:
+  FramePlacements() = default;
+  FramePlacements(std::vector<FramePlacement> items)  // NOLINT: a list is its placements
+      : items_(std::make_shared<const std::vector<FramePlacement>>(std::move(items))) {}
+  FramePlacements(std::initializer_list<FramePlacement> items)
+      : FramePlacements(std::vector<FramePlacement>(items)) {}
+
+  std::vector<FramePlacement>::const_iterator begin() const { return list().begin(); }
+  std::vector<FramePlacement>::const_iterator end() const { return list().end(); }
+  std::size_t size() const { return list().size(); }
+  bool empty() const { return list().empty(); }
+  const FramePlacement& operator[](std::size_t i) const { return list()[i]; }
+  // True when both hold the very same list (a held keyframe).
+  bool shares(const FramePlacements& o) const { return items_ && items_ == o.items_; }
+
+ private:
+  const std::vector<FramePlacement>& list() const {
+    static const std::vector<FramePlacement> none;
+    return items_ ? *items_ : none;
+  }
+  std::shared_ptr<const std::vector<FramePlacement>> items_;
+};
+
 struct Frame {
-  std::vector<FramePlacement> placements;
+  FramePlacements placements;
   std::vector<std::string> labels;
   std::vector<FrameAction> actions;
 };
