@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <openssl/evp.h>
+#include <openssl/pem.h>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <thread>
 
@@ -32,7 +37,27 @@ struct SelfSigned {
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
     X509_set_issuer_name(cert, name);
+    // Names the loopback address, so a client that trusts the certificate accepts the server.
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"},
+                              std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+      if (ext) X509_add_ext(cert, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
     X509_sign(cert, key, EVP_sha256());
+  }
+  // The certificate as a PEM file, for a client that is to trust it.
+  std::filesystem::path writePem() const {
+    auto path = std::filesystem::temp_directory_path() /
+                ("vantrel-tls-" + std::to_string(::getpid()) + ".pem");
+    if (std::FILE* f = std::fopen(path.c_str(), "w")) {
+      PEM_write_X509(f, cert);
+      std::fclose(f);
+    }
+    return path;
   }
   ~SelfSigned() {
     X509_free(cert);
@@ -70,6 +95,73 @@ TEST(TlsTest, AnUntrustedCertificateIsASecurityError) {
   server.stop();
   thread.join();
   EXPECT_EQ(hits, 0) << "no request goes over an unverified connection";
+  Network::reset();
+}
+
+// Once on https, a load stays on https: a redirect to plain http is refused before anything is
+// sent there, while a redirect to another https address is followed.
+TEST(TlsTest, AnHttpsAddressIsNeverRedirectedToPlainHttp) {
+  SelfSigned identity;
+  ASSERT_NE(identity.key, nullptr);
+  const auto pem = identity.writePem();
+  Network::setTrustedCertificatesForTests(pem);
+
+  httplib::Server plain;
+  int plainHits = 0;
+  plain.Get("/x", [&](const httplib::Request&, httplib::Response& res) {
+    ++plainHits;
+    res.set_content("in the clear", "text/plain");
+  });
+  const int plainPort = plain.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(plainPort, 0);
+  std::thread plainThread([&] { plain.listen_after_bind(); });
+
+  httplib::SSLServer server(identity.cert, identity.key);
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/down", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_redirect("http://127.0.0.1:" + std::to_string(plainPort) + "/x");
+  });
+  server.Get("/across",
+             [&](const httplib::Request&, httplib::Response& res) { res.set_redirect("/there"); });
+  server.Get("/there", [&](const httplib::Request&, httplib::Response& res) {
+    res.set_content("secure", "text/plain");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread thread([&] { server.listen_after_bind(); });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while ((!server.is_running() || !plain.is_running()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const std::string base = "https://127.0.0.1:" + std::to_string(port);
+
+  {
+    URLLoader loader;
+    EventLog log;
+    log.watch(loader);
+    loader.load(URLRequest(base + "/across"));
+    EXPECT_TRUE(pollUntil([&] { return log.ended(); }));
+    EXPECT_EQ(loader.text(), "secure") << "the certificate is trusted, so the test means something";
+  }
+  {
+    URLLoader loader;
+    EventLog log;
+    log.watch(loader);
+    loader.load(URLRequest(base + "/down"));
+    EXPECT_TRUE(pollUntil([&] { return log.ended(); }));
+    ASSERT_EQ(log.errorTexts.size(), 1u);
+    EXPECT_EQ(log.events.back(), "securityError");
+    EXPECT_EQ(log.errorTexts[0], "refused a redirect from https to an address that is not https");
+    EXPECT_TRUE(loader.text().empty());
+  }
+
+  server.stop();
+  plain.stop();
+  thread.join();
+  plainThread.join();
+  EXPECT_EQ(plainHits, 0) << "nothing goes over plain http";
+  std::filesystem::remove(pem);
   Network::reset();
 }
 

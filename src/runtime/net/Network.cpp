@@ -27,6 +27,7 @@ struct State {
   double connectTimeoutMs = Network::kDefaultConnectTimeoutMs;
   double totalTimeoutMs = Network::kDefaultTotalTimeoutMs;
   std::size_t maxReplyBytes = Network::kDefaultMaxReplyBytes;
+  std::filesystem::path trustedCertificates;
 };
 
 // Never destroyed: loaders held by other statics may still close themselves at exit.
@@ -58,6 +59,11 @@ void Network::setConnectTimeoutMs(double ms) { state().connectTimeoutMs = std::m
 double Network::connectTimeoutMs() { return state().connectTimeoutMs; }
 void Network::setTotalTimeoutMs(double ms) { state().totalTimeoutMs = std::max(1.0, ms); }
 double Network::totalTimeoutMs() { return state().totalTimeoutMs; }
+void Network::setTrustedCertificatesForTests(std::filesystem::path pemFile) {
+  state().trustedCertificates = std::move(pemFile);
+}
+const std::filesystem::path& Network::trustedCertificates() { return state().trustedCertificates; }
+
 void Network::setMaxReplyBytes(std::size_t bytes) { state().maxReplyBytes = bytes; }
 std::size_t Network::maxReplyBytes() { return state().maxReplyBytes; }
 
@@ -156,6 +162,7 @@ void Network::reset() {
   s.connectTimeoutMs = kDefaultConnectTimeoutMs;
   s.totalTimeoutMs = kDefaultTotalTimeoutMs;
   s.maxReplyBytes = kDefaultMaxReplyBytes;
+  s.trustedCertificates.clear();
 }
 
 void* Network::multiHandle() {

@@ -37,6 +37,11 @@ class Network {
   static void setMaxReplyBytes(std::size_t bytes);
   static std::size_t maxReplyBytes();
 
+  // A PEM file of the only certificates trusted for https (tests: a loopback server's own);
+  // empty: the system's.
+  static void setTrustedCertificatesForTests(std::filesystem::path pemFile);
+  static const std::filesystem::path& trustedCertificates();
+
   // Loads under way (files included until their reply is delivered).
   static std::size_t activeLoads();
 

@@ -105,6 +105,7 @@ struct URLLoader::Transfer {
   std::size_t limit = 0;
   bool tooLarge = false;
   bool head = false;
+  bool secure = false;  // started as https: only https may follow
   bool openSent = false;
   bool done = false;
   CURLcode result = CURLE_OK;
@@ -200,7 +201,12 @@ void URLLoader::load(const URLRequest& request) {
       curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
       curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errbuf);
       curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+      // An https address may not be redirected to plain http: that would give the reply, and
+      // what the request sends, to anyone on the way.
+      t->secure = scheme == "https";
+      curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, t->secure ? "https" : "http,https");
+      if (!Network::trustedCertificates().empty())
+        curl_easy_setopt(e, CURLOPT_CAINFO, Network::trustedCertificates().c_str());
       curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
       curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
       curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
@@ -353,6 +359,8 @@ void URLLoader::deliverHttp() {
     std::string text = !detail.empty() && detail.find_first_of("?@") == std::string::npos
                            ? detail
                            : std::string(curl_easy_strerror(d.result));
+    if (d.secure && d.result == CURLE_UNSUPPORTED_PROTOCOL)
+      text = "refused a redirect from https to an address that is not https";
     fail(securityFailure(d.result) ? ErrorEvent::SECURITY_ERROR : ErrorEvent::IO_ERROR, text,
          httpStatus);
   } else if (httpStatus >= 400) {
