@@ -199,6 +199,12 @@ TEST(Program, CommandLineAndPackErrors) {
        1,
        "",
        dir.path.string() + ": is a folder, not an input file"},
+      {{"--headless", "--ticks", "1", "--screenshot",
+        "1:" + (dir.path / "no-folder" / "shot.png").string()},
+       1,
+       "",
+       "cannot write screenshot \"" + (dir.path / "no-folder" / "shot.png").string() +
+           "\": No such file or directory"},
   };
   for (const auto& c : cases) {
     auto r = run(VANTREL, c.args);

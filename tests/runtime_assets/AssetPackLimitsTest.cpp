@@ -283,6 +283,11 @@ TEST(AssetPackLimits, AHeldKeyframeIsKeptOnce) {
   EXPECT_EQ(tl->frames[0].placements.size(), 100u);
   EXPECT_TRUE(tl->frames[0].placements.shares(tl->frames[9998].placements));
   EXPECT_TRUE(tl->frames[9999].placements.empty());
+  // Adding to one frame's list leaves the frames that share it alone.
+  FramePlacements grown = tl->frames[0].placements;
+  grown.push_back(FramePlacement{});
+  EXPECT_EQ(grown.size(), 101u);
+  EXPECT_EQ(tl->frames[1].placements.size(), 100u);
   auto clip = library->createInstance("S");
   EXPECT_EQ(clip->numChildren(), 100);
   clip->gotoAndStop(9999);

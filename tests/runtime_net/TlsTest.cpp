@@ -126,6 +126,9 @@ TEST(TlsTest, AnHttpsAddressIsNeverRedirectedToPlainHttp) {
   server.Get("/there", [&](const httplib::Request&, httplib::Response& res) {
     res.set_content("secure", "text/plain");
   });
+  // One request a connection: stopping never waits for an idle connection to time out.
+  server.set_keep_alive_max_count(1);
+  plain.set_keep_alive_max_count(1);
   const int port = server.bind_to_any_port("127.0.0.1");
   ASSERT_GT(port, 0);
   std::thread thread([&] { server.listen_after_bind(); });

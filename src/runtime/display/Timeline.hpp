@@ -74,6 +74,13 @@ class FramePlacements {
   std::size_t size() const { return list().size(); }
   bool empty() const { return list().empty(); }
   const FramePlacement& operator[](std::size_t i) const { return list()[i]; }
+  // Adds a child on top. The list is copied first, so frames sharing it keep theirs.
+  void push_back(FramePlacement p) {
+    auto grown = items_ ? std::make_shared<std::vector<FramePlacement>>(*items_)
+                        : std::make_shared<std::vector<FramePlacement>>();
+    grown->push_back(std::move(p));
+    items_ = std::move(grown);
+  }
   // True when both hold the very same list (a held keyframe).
   bool shares(const FramePlacements& o) const { return items_ && items_ == o.items_; }
 

@@ -289,10 +289,11 @@ PixelView Renderer::pixels() const {
 }
 
 bool Renderer::writePNG(const std::string& path, std::string* error) const {
-  cairo_status_t st =
-      surface_ ? cairo_surface_write_to_png(surface_, path.c_str()) : CAIRO_STATUS_NO_MEMORY;
-  if (st == CAIRO_STATUS_SUCCESS) return true;
-  if (error) *error = cairo_status_to_string(st);
+  std::string why;
+  if (BitmapData::writeSurfacePNG(surface_, path, &why)) return true;
+  // The caller names the file; the reason (no such folder, a full disk, ...) is what it needs.
+  const std::string prefix = "cannot write " + path + ": ";
+  if (error) *error = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
   return false;
 }
 
