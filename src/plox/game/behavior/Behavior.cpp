@@ -5,6 +5,7 @@
 
 #include "plox/game/GameObject.hpp"
 #include "plox/game/behavior/Behavior_DragNDrop.hpp"
+#include "plox/game/behavior/Behavior_Pickup.hpp"
 #include "plox/system/util/Utils.hpp"
 
 namespace plox {
@@ -49,6 +50,7 @@ void Behavior::clearLinkages() { linkages().clear(); }
 void Behavior::registerClasses(runtime::ClassRegistry& registry) {
   registry.add("Behavior", constructorOf<Behavior>());
   registry.add("Behavior_DragNDrop", constructorOf<Behavior_DragNDrop>());
+  registry.add("Behavior_Pickup", constructorOf<Behavior_Pickup>());
 }
 
 // ---- instance ----
