@@ -290,7 +290,7 @@ MovieClipPtr AssetLibrary::makeClip(const AssetSymbol& symbol, TimelinePtr timel
     ObjectPtr obj = make(Value());
     clip = std::dynamic_pointer_cast<MovieClip>(obj);
     if (!clip)
-      trace("[AssetLibrary] class " + symbol.className + " of symbol " + symbol.name +
+      trace("[AssetLibrary] class " + symbol.className + " of symbol " + excerpt(symbol.name) +
             " is not a clip class; made a plain clip");
   }
   if (!clip) clip = std::make_shared<MovieClip>();
