@@ -1243,9 +1243,11 @@ def make_config(recs):
     out.append("  </messages>")
     out.append("  <scoring><mineleft>50</mineleft><clear>500</clear><retry>-50</retry></scoring>")
     out.append("  <gameobjects>")
-    out.append("    <basic><radius>%d</radius><friction>1</friction></basic>" % RADIUS["basic"])
+    # basic and splicer bombs go off on touching the picture; their timers (10 s) end a flight
+    # that keeps missing it, so the next bomb always comes
+    out.append("    <basic><radius>%d</radius><friction>1</friction><duration>600</duration></basic>" % RADIUS["basic"])
     out.append("    <mini><radius>%d</radius></mini>" % RADIUS["mini"])
-    out.append("    <splicer><radius>%d</radius><mines>6</mines><friction>1</friction><label>float</label></splicer>" % RADIUS["splicer"])
+    out.append("    <splicer><radius>%d</radius><mines>6</mines><duration>600</duration><friction>1</friction><label>float</label></splicer>" % RADIUS["splicer"])
     out.append("    <bomber><radius>%d</radius><mines>5</mines><duration>200</duration><friction>0.85</friction><label>float</label></bomber>" % RADIUS["bomber"])
     out.append("    <cloud><radius>%d</radius><duration>300</duration><friction>0.7</friction><label>float</label></cloud>" % RADIUS["cloud"])
     for k in ("splicer", "bomber", "cloud"):

@@ -281,8 +281,11 @@ TEST_F(Pack, ConfigurationKeys) {
   const Value& objects = config["gameobjects"];
   for (const char* k : {"basic", "mini", "splicer", "bomber", "cloud"})
     EXPECT_GT(objects[k]["radius"].toNumber(), 0) << k;
-  // The bomber and the cloud explode only on their timers; splicer and bomber carry mines.
-  for (const char* k : {"bomber", "cloud"}) EXPECT_GT(objects[k]["duration"].toNumber(), 0) << k;
+  // Every flight ends: the bomber and the cloud explode only on their timers, and a basic bomb
+  // or a splicer that keeps missing the picture goes off on its own; splicer and bomber carry
+  // mines.
+  for (const char* k : {"basic", "splicer", "bomber", "cloud"})
+    EXPECT_GT(objects[k]["duration"].toNumber(), 0) << k;
   for (const char* k : {"splicer", "bomber"}) EXPECT_GT(objects[k]["mines"].toNumber(), 0) << k;
   std::set<std::string> layers;
   for (int i = 0; i < 16; ++i) layers.insert("layer" + std::to_string(i));
