@@ -660,6 +660,31 @@ def make_decorations(lib):
         lib.symbol("Twinkle%d" % (k + 1), tw)
 
 
+def make_celebration(lib):
+    """The passed-level and win screens' "anim": confetti bursts from the title once when the
+    screen shows, and two stars stay beside it."""
+    rng = random.Random(5)
+    pieces = [(rng.uniform(0, 2 * math.pi), rng.uniform(160, 330), rng.choice([YELLOW, ORANGE, RED, PINK, BLUE, GREEN]),
+               rng.uniform(0, 360)) for _ in range(36)]
+    star = '<path d="M0 -16 L4.5 -5 L16 -4 L7 4 L10 16 L0 9 L-10 16 L-7 4 L-16 -4 L-4.5 -5 Z" fill="%s" stroke="%s" stroke-width="3"/>' % (YELLOW, INK)
+    frames = []
+    n = 30
+    for i in range(n):
+        t = i / (n - 1)
+        b = []
+        for a, dist, col, rot in pieces:
+            d = dist * (1 - (1 - t) ** 2)
+            x, y = 400 + d * math.cos(a), 200 + d * math.sin(a) * 0.6 + 260 * t * t
+            b.append('<rect x="-7" y="-4" width="14" height="8" rx="2" fill="%s" fill-opacity="%.2f" '
+                     'transform="translate(%.1f %.1f) rotate(%.0f)"/>' % (col, max(0, 1 - t ** 3), x, y, rot + 500 * t))
+        k = min(1, t * 2)
+        for sx in (130, 670):
+            b.append('<g transform="translate(%d 200) scale(%.2f)">%s</g>' % (sx, k * 1.4, star))
+        rel = art("art/ui/confetti%02d.svg" % i, W, 700, "\n".join(b))
+        frames.append(frame([artc(rel)], label="in" if i == 0 else None, stop=False))
+    lib.symbol("Celebration", frames, comment="Plays once when the screen shows (its label \"in\").")
+
+
 def tip_icons(seam, rocket):
     """The six tip icons of the welcome screen, and the slot the featured game's icon goes in."""
     frames = []
@@ -864,6 +889,7 @@ def make_screens(lib, seam, rocket):
     kids += [artc(csrc, 680, 590, scale=0.55),
              place("Button_Continue", 230, 770, "continue_btn"),
              place("Button_Store", 90, 900, "store_btn"), place("Button_Coins", 410, 900, "get_coins_btn")]
+    kids.append(place("Celebration", name="anim"))
     lib.symbol("Screen_Resume", [frame(kids, stop=False)], comment="After a passed level: bonuses and the coins earned.")
 
     kids = [menu, area, artc("art/ui/panel-result-900.svg", 70, 120), place("Text_Title", 100, 160, "losetitle_text"),
@@ -884,7 +910,7 @@ def make_screens(lib, seam, rocket):
     kids = [menu, area, artc("art/ui/panel-result-1000.svg", 70, 120), place("Text_Title", 100, 160, "wintitle_text"),
             artc(trophy, 290, 250), place("Text_Body", 120, 500, "winmsg_text")]
     kids += result_rows([("winscore", "totalscorescreen", True)], 640)
-    kids += [place("Button_Menu", 230, 920, "menu_btn")]
+    kids += [place("Button_Menu", 230, 920, "menu_btn"), place("Celebration", name="anim")]
     lib.symbol("Screen_Win", [frame(kids, stop=False)], comment="After the last level.")
 
     lib.symbol("Screen_Cover", [frame([menu, area, place("Logo", 30, 420)], stop=False)],
@@ -1302,6 +1328,7 @@ def main():
     seam, rocket = make_game_objects(game)
     make_game_screen(game, seam, rocket, pictures)
     screens = Lib("Every screen and pop-up but the game screen. Written by tools/make-content.py.")
+    make_celebration(screens)
     make_screens(screens, seam, rocket)
     write("ui.xml", ui.text())
     write("game.xml", game.text())
