@@ -14,8 +14,10 @@ if(PLOX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds every subfolder of DIR (in name order) that has a CMakeLists.txt; a folder without one is
-# searched further, so tests/ and bench/ can mirror the nesting of src/.
+# Adds every subfolder of DIR (in name order) that has a CMakeLists.txt, and searches every
+# subfolder further, so tests/ and bench/ can mirror the nesting of src/ (a test folder may hold
+# the tests of its own units beside folders for the units below it). A folder added already (such
+# as tests/support, added first because the others link it) is not added again.
 function(plox_add_subdirectories dir)
   file(GLOB children RELATIVE ${CMAKE_SOURCE_DIR}/${dir} CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*)
   list(SORT children)
@@ -24,11 +26,12 @@ function(plox_add_subdirectories dir)
     if(NOT IS_DIRECTORY ${path})
       continue()
     endif()
-    if(EXISTS ${path}/CMakeLists.txt)
+    get_property(added GLOBAL PROPERTY PLOX_ADDED_DIRS)
+    if(EXISTS ${path}/CMakeLists.txt AND NOT path IN_LIST added)
       add_subdirectory(${path} ${CMAKE_BINARY_DIR}/${dir}/${child})
-    else()
-      plox_add_subdirectories(${dir}/${child})
+      set_property(GLOBAL APPEND PROPERTY PLOX_ADDED_DIRS ${path})
     endif()
+    plox_add_subdirectories(${dir}/${child})
   endforeach()
 endfunction()
 
@@ -53,11 +56,13 @@ endfunction()
 
 # plox_test(NAME [LIBS targets...]): one GoogleTest binary of the .cpp files in the calling folder.
 # Tests run from the source root so fixtures are found as tests/...; PLOX_SOURCE_DIR is defined too.
+# Headers of the shared test support are included as "support/...".
 function(plox_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PLOX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   if(NOT A_TIMEOUT)

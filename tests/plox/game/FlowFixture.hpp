@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "../../plox_button/WidgetFixture.hpp"
 #include "plox/game/AnimOverlay.hpp"
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/GameObject.hpp"
@@ -27,6 +26,7 @@
 #include "plox/system/util/encoder/XMLCodec.hpp"
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/WidgetFixture.hpp"
 
 namespace flowtest {
 
@@ -100,23 +100,6 @@ class FlowTest : public widgettest::WidgetTest {
   void SetUp() override {
     WidgetTest::SetUp();
     plox::Sounds::init();
-  }
-
-  void TearDown() override {
-    plox::LevelEditor::isEnabled = true;
-    plox::GameLogic::clear();
-    plox::Level::clear();
-    plox::AnimOverlay::clear();
-    plox::GameObject::reset();
-    plox::Behavior::clearLinkages();
-    plox::Message::clear();
-    plox::Displayer::clearPool();
-    plox::Controller::pool.clear();
-    plox::Tutorial::clear();
-    plox::Time::clear();
-    plox::Score::clear();
-    plox::Music::reset();
-    WidgetTest::TearDown();
   }
 
   // Whole milliseconds that add up to exactly 1000 every 60 ticks, so seconds land on ticks.

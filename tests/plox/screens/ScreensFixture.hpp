@@ -8,8 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "../../plox_button/WidgetFixture.hpp"
-#include "../../runtime_sound/WavWriter.hpp"
 #include "plox/Plox.hpp"
 #include "plox/gui/Displayer.hpp"
 #include "plox/gui/SFXCursorControl.hpp"
@@ -32,6 +30,8 @@
 #include "runtime/sound/SoundLibrary.hpp"
 #include "runtime/sound/SoundMixer.hpp"
 #include "runtime/tween/TweenEngine.hpp"
+#include "support/WavWriter.hpp"
+#include "support/WidgetFixture.hpp"
 
 namespace screentest {
 
@@ -78,23 +78,15 @@ class ScreensTest : public widgettest::WidgetTest {
     runtime::SoundMixer::reset();
     runtime::SoundLibrary::registerBytes("Sound_Screen",
                                          testing_support::makeWav({1000, 1, 8, 200}));
-    plox::Keyb::reset();
-    plox::Sounds::reset();
-    plox::GameScreen::reset();
     plox::Sounds::init();
     plox::Keyb::init();
     plox::GameScreen::initManager();
   }
 
   void TearDown() override {
-    plox::GameScreen::reset();
-    plox::SFXCursorControl::reset();
-    plox::Displayer::clearPool();
-    plox::Align::clearMargins();
-    plox::Keyb::reset();
+    WidgetTest::TearDown();
     runtime::SoundMixer::reset();
     runtime::SoundLibrary::clear();
-    WidgetTest::TearDown();
   }
 };
 

@@ -1,0 +1,60 @@
+#include "plox/system/Services.hpp"
+
+#include "plox/Plox.hpp"
+#include "plox/game/Score.hpp"
+#include "plox/game/Time.hpp"
+#include "plox/game/Tutorial.hpp"
+#include "plox/gui/Controller.hpp"
+#include "plox/gui/Displayer.hpp"
+#include "plox/gui/Message.hpp"
+#include "plox/gui/SFXCursorControl.hpp"
+#include "plox/gui/button/Button.hpp"
+#include "plox/gui/button/Button_Boolean.hpp"
+#include "plox/system/Cursor.hpp"
+#include "plox/system/Data.hpp"
+#include "plox/system/FullScreen.hpp"
+#include "plox/system/GameScreen.hpp"
+#include "plox/system/Keyb.hpp"
+#include "plox/system/Motor.hpp"
+#include "plox/system/Music.hpp"
+#include "plox/system/Sounds.hpp"
+#include "plox/system/Tweenr.hpp"
+#include "plox/system/math/Pool.hpp"
+#include "plox/system/util/Align.hpp"
+#include "plox/system/util/FileUtil.hpp"
+#include "runtime/tween/TweenEngine.hpp"
+
+namespace plox {
+
+void resetServices() {
+  // Users before what they use: screens and widgets leave the keyboard, the pointer and the frame
+  // loop themselves, so those go after them; the tween wrappers before the engine they run on.
+  GameScreen::reset();
+  SFXCursorControl::reset();
+  Tutorial::clear();
+  Time::clear();
+  Score::clear();
+  Message::clear();
+  Displayer::clearPool();
+  Controller::pool.clear();
+  Button::clearInstances();
+  Button_Boolean::clearPool();
+  Button::downSound.reset();
+  Button::overSound.reset();
+  Align::clearMargins();
+  Pool::resetRegistries();
+  FileUtil::reset();
+  FullScreen::reset();
+  Keyb::reset();
+  Cursor::reset();
+  Tweenr::clear();
+  runtime::TweenEngine::killAll();
+  Music::reset();
+  Sounds::reset();
+  Motor::reset();
+  Data::clear();
+  Data::COOKIE_ID = "Plox";
+  Plox::reset();
+}
+
+}  // namespace plox
