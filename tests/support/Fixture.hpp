@@ -11,12 +11,15 @@ namespace testsupport {
 
 class FrameworkTest : public ::testing::Test {
  protected:
+  // The program clock starts at `startMs` (a second in by default, so "no time yet" is not 0).
+  explicit FrameworkTest(double startMs = 1000)
+      : clock_(std::make_shared<runtime::ManualClock>(startMs)) {}
+
   void SetUp() override;
   void TearDown() override;
 
-  // The program clock while the test runs; starts at `kStart` ms.
-  static constexpr double kStart = 1000;
-  std::shared_ptr<runtime::ManualClock> clock_ = std::make_shared<runtime::ManualClock>(kStart);
+  // The program clock while the test runs.
+  std::shared_ptr<runtime::ManualClock> clock_;
 
  private:
   std::shared_ptr<runtime::Clock> previousClock_;

@@ -9,6 +9,12 @@
 #include <string>
 #include <thread>
 
+// The resolver's old compatibility names come in with the HTTP library; STATUS would rename the
+// status event's constant in whatever the test includes after this header.
+#ifdef STATUS
+#undef STATUS
+#endif
+
 namespace testing_support {
 
 class LoopbackServer {

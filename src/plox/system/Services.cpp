@@ -1,11 +1,18 @@
 #include "plox/system/Services.hpp"
 
 #include "plox/Plox.hpp"
+#include "plox/game/AnimOverlay.hpp"
+#include "plox/game/GameLogic.hpp"
+#include "plox/game/GameObject.hpp"
+#include "plox/game/Level.hpp"
+#include "plox/game/LevelEditor.hpp"
 #include "plox/game/Score.hpp"
 #include "plox/game/Time.hpp"
 #include "plox/game/Tutorial.hpp"
+#include "plox/game/behavior/Behavior.hpp"
 #include "plox/gui/Controller.hpp"
 #include "plox/gui/Displayer.hpp"
+#include "plox/gui/MCPool.hpp"
 #include "plox/gui/Message.hpp"
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/gui/button/Button.hpp"
@@ -31,6 +38,13 @@ void resetServices() {
   // loop themselves, so those go after them; the tween wrappers before the engine they run on.
   GameScreen::reset();
   SFXCursorControl::reset();
+  LevelEditor::isEnabled = true;
+  GameLogic::clear();
+  Level::clear();
+  AnimOverlay::clear();
+  GameObject::reset();
+  Behavior::clearLinkages();
+  MCPool::reset();
   Tutorial::clear();
   Time::clear();
   Score::clear();

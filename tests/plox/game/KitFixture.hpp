@@ -23,6 +23,7 @@
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/Timeline.hpp"
 #include "runtime/tween/TweenEngine.hpp"
+#include "support/Fixture.hpp"
 
 namespace kittest {
 
@@ -67,17 +68,10 @@ inline std::shared_ptr<runtime::MovieClip> templateClip(const std::string& name,
   return clip;
 }
 
-class KitTest : public ::testing::Test {
+class KitTest : public testsupport::FrameworkTest {
  protected:
   void SetUp() override {
-    clock_ = std::make_shared<runtime::ManualClock>(1000);
-    previousClock_ = runtime::setProgramClock(clock_);
-    plox::Motor::reset();
-    plox::Cursor::reset();
-    plox::Plox::reset();
-    plox::Data::clear();
-    plox::GameObject::reset();
-    plox::Behavior::clearLinkages();
+    FrameworkTest::SetUp();
     stage = std::make_shared<runtime::Stage>(800, 1024);
     plox::Plox::stage = stage;
     root = std::make_shared<plox::Plox>();
@@ -86,20 +80,6 @@ class KitTest : public ::testing::Test {
     plox::Cursor::init();
     level = std::make_shared<runtime::MovieClip>();
     root->addChild(level);
-  }
-
-  void TearDown() override {
-    plox::GameObject::reset();
-    plox::Behavior::clearLinkages();
-    plox::Button::clearInstances();
-    plox::Cursor::reset();
-    plox::Tweenr::clear();
-    runtime::TweenEngine::killAll();
-    plox::Motor::reset();
-    plox::Sounds::reset();
-    plox::Data::clear();
-    plox::Plox::reset();
-    runtime::setProgramClock(previousClock_);
   }
 
   void tick(int n = 1) {
@@ -119,10 +99,6 @@ class KitTest : public ::testing::Test {
   runtime::StagePtr stage;
   std::shared_ptr<plox::Plox> root;
   std::shared_ptr<runtime::MovieClip> level;
-  std::shared_ptr<runtime::ManualClock> clock_;
-
- private:
-  std::shared_ptr<runtime::Clock> previousClock_;
 };
 
 }  // namespace kittest

@@ -17,7 +17,11 @@ using runtime::Value;
 
 namespace {
 
-using MotorTest = testsupport::FrameworkTest;
+// The once-a-second counts are measured from a clock that starts at 0.
+class MotorTest : public testsupport::FrameworkTest {
+ protected:
+  MotorTest() : FrameworkTest(0) {}
+};
 
 struct Recorder : plox::Tickable {
   Recorder(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
