@@ -1,3 +1,0 @@
-// The font libraries keep caches until the process ends (the text fields' shared Pango context
-// holds them), so the leak check ignores allocations made inside those libraries.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
