@@ -1,6 +1,7 @@
 #include "app/AppClasses.hpp"
 
 #include "app/SampleButton.hpp"
+#include "game/symbols/SymbolClasses.hpp"
 #include "plox/game/behavior/Behavior.hpp"
 
 namespace app {
@@ -8,6 +9,7 @@ namespace app {
 void registerClasses(runtime::ClassRegistry& registry) {
   registry.addDefault<SampleButton>("SampleButton");
   plox::Behavior::registerClasses(registry);
+  symbols::registerClasses(registry);
 }
 
 }  // namespace app
