@@ -24,14 +24,10 @@ class CoverageMask {
     if (!ensure(w, h)) return nullptr;
     cairo_surface_flush(surface_);
     std::uint8_t* data = cairo_image_surface_get_data(surface_);
-    for (int y = 0; y < h; ++y)
-      std::memset(data + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride_), 0,
-                  static_cast<std::size_t>(w));
+    // All of it: a disc cut by the bitmap's edge may draw past the box this time.
+    std::memset(data, 0, static_cast<std::size_t>(stride_) * static_cast<std::size_t>(h_));
     cairo_surface_mark_dirty(surface_);
     cairo_identity_matrix(cr_);
-    cairo_reset_clip(cr_);
-    cairo_rectangle(cr_, 0, 0, w, h);
-    cairo_clip(cr_);
     cairo_translate(cr_, -x0, -y0);
     cairo_new_path(cr_);
     cairo_arc(cr_, cx, cy, radius, 0, 2 * std::numbers::pi);
@@ -105,15 +101,23 @@ std::int64_t eraseDisc(BitmapData& bitmap, double cx, double cy, double diameter
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = data + static_cast<std::size_t>(y) * stride;
     const std::uint8_t* m = cover + static_cast<std::size_t>(y - y0) * maskStride - x0;
+    // The run of full coverage in the middle of the row (a disc's coverage rises, holds and
+    // falls along a row) is cleared in one tight loop; the rim on either side is blended.
+    int in0 = x0, in1 = x1;
+    while (in0 < x1 && m[in0] != 255) ++in0;
+    while (in1 > in0 && m[in1 - 1] != 255) --in1;
+    std::uint32_t run = 0;
+    for (int x = in0; x < in1; ++x) {
+      run += (row[x] >> 24) != 0 ? 1u : 0u;
+      row[x] = 0;
+    }
+    cleared += run;
     for (int x = x0; x < x1; ++x) {
+      if (x == in0 && in1 > in0) x = in1;
+      if (x >= x1) break;
       const std::uint32_t a = m[x];
       const std::uint32_t p = row[x];
       if (a == 0 || p == 0) continue;
-      if (a == 255) {
-        cleared += (p >> 24) != 0 ? 1 : 0;
-        row[x] = 0;
-        continue;
-      }
       // The erase keeps every premultiplied channel times 1 - coverage.
       const std::uint32_t keep = 255 - a;
       const std::uint32_t q = mulUn8(p >> 24, keep) << 24 | mulUn8((p >> 16) & 255, keep) << 16 |
