@@ -73,6 +73,8 @@ function(plox_test name)
 endfunction()
 
 # plox_bench(NAME [LIBS targets...]): one Google Benchmark binary of the .cpp files in the folder.
+# With the tests, ctest also runs it once, one iteration of each benchmark, so a benchmark that
+# breaks is caught; speed is measured by running the binary itself on a Release build.
 function(plox_bench name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -80,4 +82,8 @@ function(plox_bench name)
   target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
   target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  if(PLOX_TESTS)
+    add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES LABELS bench TIMEOUT 300 FAIL_REGULAR_EXPRESSION "ERROR OCCURRED")
+  endif()
 endfunction()

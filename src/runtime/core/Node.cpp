@@ -91,6 +91,7 @@ NodePtr Node::copy() const {
   n->list_ = list_;
   n->members_ = members_;
   n->index_ = index_;
+  n->madeList_ = madeList_;
   return n;
 }
 

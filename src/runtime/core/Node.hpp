@@ -21,6 +21,17 @@ class Node {
 
   Node() = default;
   static NodePtr make() { return std::make_shared<Node>(); }
+  // A node that is a list even while its list part is empty (an array, a data-tree node).
+  static NodePtr makeList() {
+    auto n = make();
+    n->markList();
+    return n;
+  }
+
+  // Whether the node is a list: made as one, or holding list entries. Dumps open a list with "["
+  // and a record with "{".
+  bool isList() const { return madeList_ || !list_.empty(); }
+  void markList() { madeList_ = true; }
 
   // List part.
   std::size_t length() const { return list_.size(); }
@@ -74,6 +85,7 @@ class Node {
   std::vector<Value> list_;
   std::vector<Member> members_;
   std::unordered_map<std::string, std::size_t, NameHash, std::equal_to<>> index_;
+  bool madeList_ = false;
 };
 
 }  // namespace runtime

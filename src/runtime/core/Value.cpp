@@ -152,7 +152,7 @@ Value::Value(FunctionPtr f) {
 Value Value::node() { return Value(Node::make()); }
 
 Value Value::list(std::initializer_list<Value> entries) {
-  NodePtr n = Node::make();
+  NodePtr n = Node::makeList();
   for (const auto& e : entries) n->push(e);
   return Value(std::move(n));
 }

@@ -28,6 +28,7 @@ bool fromJson(const Json& j, int depth, Value& out) {
       if (depth >= JSON::MAX_DEPTH) return false;
       Value node = Value::node();
       const NodePtr& n = node.asNode();
+      if (j.is_array()) n->markList();
       for (auto it = j.begin(); it != j.end(); ++it) {
         Value v;
         if (!fromJson(*it, depth + 1, v)) return false;

@@ -376,13 +376,7 @@ void URLLoader::fail(const char* type, std::string text, int httpStatus) {
   releaseTransfer();
   status_ = httpStatus;
   trace("[URLLoader] " + where + " ERROR " + text);
-  std::weak_ptr<char> alive = alive_;
-  const std::uint64_t gen = generation_;
-  if (httpStatus > 0) {
-    HTTPStatusEvent status(httpStatus);
-    dispatchEvent(status);
-    if (alive.expired() || gen != generation_) return;
-  }
+  if (!dispatchStatus(httpStatus)) return;
   ErrorEvent error(type, text);
   dispatchEvent(error);
 }
@@ -398,13 +392,7 @@ void URLLoader::succeed(int httpStatus, bool isHead) {
   bool variablesOk = true;
   if (dataFormat == URLLoaderDataFormat::VARIABLES) variablesOk = variables_.decode(body_);
 
-  std::weak_ptr<char> alive = alive_;
-  const std::uint64_t gen = generation_;
-  if (httpStatus > 0) {
-    HTTPStatusEvent status(httpStatus);
-    dispatchEvent(status);
-    if (alive.expired() || gen != generation_) return;
-  }
+  if (!dispatchStatus(httpStatus)) return;
   if (!variablesOk) {
     const std::string text = "malformed variables in the reply";
     trace("[URLLoader] " + where + " ERROR " + text);
@@ -414,6 +402,15 @@ void URLLoader::succeed(int httpStatus, bool isHead) {
   }
   Event complete(Event::COMPLETE);
   dispatchEvent(complete);
+}
+
+bool URLLoader::dispatchStatus(int httpStatus) {
+  if (httpStatus <= 0) return true;
+  std::weak_ptr<char> alive = alive_;
+  const std::uint64_t gen = generation_;
+  HTTPStatusEvent status(httpStatus);
+  dispatchEvent(status);
+  return !alive.expired() && gen == generation_;
 }
 
 }  // namespace runtime

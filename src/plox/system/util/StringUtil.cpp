@@ -366,7 +366,7 @@ void dump(const runtime::Value& value, int depth, std::string& out,
       break;
   }
   const runtime::NodePtr& node = value.asNode();
-  bool list = node && node->length() > 0;
+  bool list = node && node->isList();
   out += list ? "[" : "{";
   if (node) {
     // A node met again on its own path is not walked a second time.

@@ -3,6 +3,9 @@
 #include <string>
 
 #include "plox/system/util/StringUtil.hpp"
+#include "plox/system/util/encoder/XMLCodec.hpp"
+#include "runtime/core/Node.hpp"
+#include "runtime/io/JSON.hpp"
 
 using plox::StringUtil;
 using runtime::Value;
@@ -132,6 +135,13 @@ TEST(StringUtil, IndentedDump) {
   EXPECT_EQ(StringUtil::toString(Value::record({{"l", Value::list({true})}})),
             "{\n\tl : [\n\t\t0 : true\n\t\t]\n\t}");
   EXPECT_EQ(StringUtil::toString(Value::record({{"a", 1}}), 1), "{\n\t\ta : 1\n\t\t}");
+  // A list opens with "[" even when empty, and so does a data-tree node that holds only named
+  // members; a copy keeps what it copied.
+  EXPECT_EQ(StringUtil::toString(Value::list({})), "[\n\t]");
+  const Value decoded = plox::XMLCodec::dec("<data><a>1</a></data>");
+  EXPECT_EQ(StringUtil::toString(decoded), "[\n\ta : 1\n\t]");
+  EXPECT_EQ(StringUtil::toString(Value(decoded.asNode()->copy())), "[\n\ta : 1\n\t]");
+  EXPECT_EQ(StringUtil::toString(runtime::JSON::parse("{\"l\": []}")), "{\n\tl : [\n\t\t]\n\t}");
   // A node that holds itself is not walked forever.
   Value loop = Value::node();
   loop.set("self", loop);

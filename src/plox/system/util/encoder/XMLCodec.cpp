@@ -18,7 +18,8 @@ namespace {
 
 // Depth is bounded by the parser (XMLDocument::MAX_DEPTH), so plain recursion is safe here.
 Value readElement(const XMLNode& e) {
-  auto node = Node::make();
+  // Every element read is a data-tree node, a list even while its list part is empty.
+  auto node = Node::makeList();
   for (const auto& [name, text] : e.attributes()) node->set(name, Utils::getValueFromString(text));
 
   const auto& children = e.childNodes();
