@@ -1,0 +1,43 @@
+#include "game/project/GameClasses.hpp"
+
+#include <memory>
+
+#include "game/project/behavior/Behavior_Commons.hpp"
+#include "game/project/behavior/Behavior_Explosion.hpp"
+#include "game/project/behavior/Behavior_Mine.hpp"
+#include "game/project/behavior/Behavior_Target.hpp"
+#include "plox/game/GameObject.hpp"
+
+namespace project {
+
+namespace {
+
+template <class T>
+runtime::ClassRegistry::Constructor behaviorOf() {
+  return [](const runtime::Value& arg) -> runtime::ObjectPtr {
+    auto object = arg.object<plox::GameObject>();
+    if (!object) return nullptr;
+    return std::make_shared<T>(*object);
+  };
+}
+
+}  // namespace
+
+void registerBehaviors() {
+  using plox::Behavior;
+  for (const char* linkage : {"bomber_target", "splicer_target", "cloud_target"})
+    Behavior::addLinkage(linkage, Behavior::kind<Behavior_Target>("Behavior_Target"));
+  for (const char* linkage : {"basic", "mini", "bomber", "cloud", "splicer"})
+    Behavior::addLinkage(linkage, Behavior::kind<Behavior_Mine>("Behavior_Mine"));
+  Behavior::addLinkage("explosion", Behavior::kind<Behavior_Explosion>("Behavior_Explosion"));
+}
+
+void registerClasses(runtime::ClassRegistry& registry) {
+  registerBehaviors();
+  registry.add("project.Behavior_Commons", behaviorOf<Behavior_Commons>());
+  registry.add("project.Behavior_Mine", behaviorOf<Behavior_Mine>());
+  registry.add("project.Behavior_Target", behaviorOf<Behavior_Target>());
+  registry.add("project.Behavior_Explosion", behaviorOf<Behavior_Explosion>());
+}
+
+}  // namespace project

@@ -1,0 +1,98 @@
+// How a level ends: the percentages, the bonuses, the unlock and the save record, and that a
+// level ends once.
+#include "RulesFixture.hpp"
+
+namespace rulestest {
+namespace {
+
+using plox::Data;
+using project::Destructible;
+
+struct EndCase {
+  int percent;
+  bool passed;
+  double clearscore;
+};
+
+TEST_F(RulesTest, EndPercentagesDecidePassAndClearBonus) {
+  const EndCase cases[] = {{79, false, 7}, {80, true, 0}, {97, true, 0}, {98, true, 500}};
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.percent);
+    TearDown();
+    SetUp();
+    makeGame(100, 100);
+    startLevel();
+    ASSERT_EQ(Destructible::totalPixels, 10000);
+    Data::set("clearscore", 7);  // a lost level leaves it as it was
+    saved->currentLevel = 0;
+    saved->lastPassedLevel = 0;
+    destroyRows(c.percent);
+    game->onEndLevel();
+    EXPECT_EQ(Destructible::percentDestroyed, c.percent);
+    EXPECT_EQ(plox::GameLogic::isWinner, c.passed);
+    EXPECT_TRUE(plox::GameLogic::isEnded);
+    EXPECT_EQ(Data::get("clearscore"), c.clearscore);
+    // Three basic bombs left, 50 each.
+    EXPECT_EQ(Data::get("minescore"), 150);
+    EXPECT_EQ(static_cast<double>(saved->lastPassedLevel), c.passed ? 1 : 0);
+    if (!c.passed) {
+      EXPECT_EQ(plox::GameLogic::lastPlayedLevel, "0");
+    }
+    EXPECT_FALSE(project::Launcher::mine);  // the flow's stop unloads the launcher
+  }
+}
+
+TEST_F(RulesTest, PassingAnOlderLevelUnlocksNothing) {
+  makeGame(100, 100);
+  startLevel();
+  saved->currentLevel = 0;
+  saved->lastPassedLevel = 5;
+  destroyRows(85);
+  game->onEndLevel();
+  EXPECT_TRUE(plox::GameLogic::isWinner);
+  EXPECT_EQ(static_cast<double>(saved->lastPassedLevel), 5);
+}
+
+TEST_F(RulesTest, ALevelWithNoBombsEndsAtItsFirstReloadAsLost) {
+  Data::config["levels"][0]["controllers"].asNode()->set("basic", 0);
+  makeGame();
+  startLevel();
+  EXPECT_TRUE(game->levelEnded());
+  EXPECT_FALSE(plox::GameLogic::isWinner);
+  EXPECT_FALSE(project::Launcher::mine);
+}
+
+TEST_F(RulesTest, AnExplosionReaching98EndsTheLevelAtOnce) {
+  makeGame(100, 100);
+  startLevel();
+  destroyRows(97);
+  // One blast over what is left brings it to 98% or more.
+  Destructible::explode(plox::GameObject::spawn(
+      "basic", runtime::Value::record({{"x", PICTURE_X + 50}, {"y", PICTURE_Y + 99}})));
+  tick(30);
+  EXPECT_TRUE(game->levelEnded());
+  EXPECT_TRUE(plox::GameLogic::isWinner);
+  EXPECT_EQ(Data::get("clearscore"), 500);
+  EXPECT_EQ(Data::get("minescore"), 150);
+}
+
+TEST_F(RulesTest, ALateOnExplodeOrReloadAfterTheEndDoesNothing) {
+  makeGame(100, 100);
+  startLevel();
+  destroyRows(85);
+  // A blast, then the level is finished before its 30 ticks are up.
+  Destructible::explode(plox::GameObject::spawn(
+      "basic", runtime::Value::record({{"x", PICTURE_X + 50}, {"y", PICTURE_Y + 95}})));
+  game->onEndLevel();
+  ASSERT_TRUE(game->levelEnded());
+  const double minescore = Data::get("minescore");
+  Data::set("minescore", 7);
+  tick(40);
+  plox::GameLogic::onEvent("reload");
+  EXPECT_EQ(Data::get("minescore"), 7);   // no second end
+  EXPECT_FALSE(project::Launcher::mine);  // and no bomb loaded
+  EXPECT_EQ(minescore, 150);
+}
+
+}  // namespace
+}  // namespace rulestest
