@@ -104,6 +104,8 @@ void Time::reachZero() {
   // Only a counted second times out: a reset or an increase landing on 0 does not (the next
   // counted second then does), and a clock counting up never does.
   if (!counting_ || !isCountdown) return;
+  // The time-out sees the clock at 0, as the value displays already do.
+  seconds = runtime::toInt32(data_->value());
   stop();
   Callback timeOut = onTimeOut;
   if (timeOut) timeOut();

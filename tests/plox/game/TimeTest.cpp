@@ -18,9 +18,16 @@ class TimeTest : public flowtest::FlowTest {};
 
 TEST_F(TimeTest, ACountDownReachesZeroStopsAndTimesOutOnce) {
   int timeOuts = 0;
+  int secondsAtTimeOut = -1;
   std::vector<int> updates;
-  auto t = Time::create(
-      10, [&] { ++timeOuts; }, "round");
+  Time::Ptr t;
+  t = Time::create(
+      10,
+      [&] {
+        ++timeOuts;
+        secondsAtTimeOut = t->seconds;
+      },
+      "round");
   t->onUpdate = [&] { updates.push_back(t->seconds); };
   t->start();
   EXPECT_EQ(Data::get("round"), 10);
@@ -31,6 +38,7 @@ TEST_F(TimeTest, ACountDownReachesZeroStopsAndTimesOutOnce) {
   EXPECT_EQ(t->seconds, 0);
   EXPECT_EQ(Data::get("round"), 0);
   EXPECT_EQ(timeOuts, 1);
+  EXPECT_EQ(secondsAtTimeOut, 0) << "the time-out sees the clock at 0";
   EXPECT_FALSE(t->playing());
   ASSERT_EQ(updates.size(), 10u) << "the last second still reports";
   EXPECT_EQ(updates.back(), 0);
