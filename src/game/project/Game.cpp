@@ -209,6 +209,8 @@ void Game::reload() {
     onEndLevel();
     return;
   }
+  // A bomb from the panel is paid for, even when a picked-up one was loaded and is replaced.
+  pikedup = false;
   setInventoryInput(true);
   inventory->target->setAlpha(1);
   if (inventory->values["basic"].toNumber() != 0) {

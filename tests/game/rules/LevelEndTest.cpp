@@ -1,6 +1,7 @@
 // How a level ends: the percentages, the bonuses, the unlock and the save record, and that a
 // level ends once.
 #include "RulesFixture.hpp"
+#include "plox/system/GameScreen.hpp"
 
 namespace rulestest {
 namespace {
@@ -92,6 +93,31 @@ TEST_F(RulesTest, ALateOnExplodeOrReloadAfterTheEndDoesNothing) {
   EXPECT_EQ(Data::get("minescore"), 7);   // no second end
   EXPECT_FALSE(project::Launcher::mine);  // and no bomb loaded
   EXPECT_EQ(minescore, 150);
+}
+
+}  // namespace
+}  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+TEST_F(RulesTest, ALevelLeftFromThePausePopupLoadsNoBombAndDoesNotEnd) {
+  plox::GameScreen::initManager();
+  makeGame();
+  plox::GameScreen::create<plox::GameScreen>(screen);
+  plox::GameScreen::create<plox::GameScreen>(placed(clip("Screen_Splash"), *root));
+  plox::GameScreen::show("Screen_Game");
+  startLevel();
+  project::Launcher::hide();
+  Destructible::explode(plox::GameObject::spawn(
+      "basic", runtime::Value::record({{"x", PICTURE_X + 50}, {"y", PICTURE_Y + 50}})));
+  // Paused, then "yes" on the quit question: the title replaces the game screen.
+  plox::GameLogic::pause();
+  plox::GameScreen::show("Screen_Splash");
+  tick(40);
+  EXPECT_FALSE(project::Launcher::mine);
+  EXPECT_FALSE(game->levelEnded());
+  EXPECT_FALSE(plox::GameLogic::isEnded);
 }
 
 }  // namespace

@@ -42,6 +42,7 @@
 #include "runtime/display/Timeline.hpp"
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/tween/TweenEngine.hpp"
+#include "support/Fixture.hpp"
 
 namespace rulestest {
 
@@ -105,9 +106,10 @@ inline const char* kConfig = R"(<data>
   </gameobjects>
 </data>)";
 
-class RulesTest : public ::testing::Test {
+class RulesTest : public testsupport::FrameworkTest {
  protected:
   void SetUp() override {
+    FrameworkTest::SetUp();
     dir_ =
         std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
         ("rules-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
@@ -116,16 +118,8 @@ class RulesTest : public ::testing::Test {
     runtime::SharedObject::setStorageDirectory(dir_.string());
     runtime::SharedObject::resetForTests();
     com::brevonic::MixPanelHelper::reset();
-    clock_ = std::make_shared<runtime::ManualClock>(1000);
-    previousClock_ = runtime::setProgramClock(clock_);
-    plox::Motor::reset();
-    plox::Cursor::reset();
-    plox::Plox::reset();
-    plox::Data::clear();
     plox::Data::COOKIE_ID = "RulesTest";
     plox::Data::init();
-    plox::GameObject::reset();
-    plox::Behavior::clearLinkages();
     stage = std::make_shared<runtime::Stage>(800, 1280);
     plox::Plox::stage = stage;
     root = std::make_shared<plox::Plox>();
@@ -146,32 +140,17 @@ class RulesTest : public ::testing::Test {
     project::Game::onPercent = nullptr;
     project::Launcher::clear();
     project::Destructible::clear();
-    plox::GameLogic::clear();
-    plox::Level::clear();
-    plox::GameObject::reset();
-    plox::Behavior::clearLinkages();
-    plox::Message::clear();
-    plox::Displayer::clearPool();
-    plox::Tutorial::clear();
-    plox::Time::clear();
-    plox::Score::clear();
-    plox::Music::reset();
-    plox::Button::clearInstances();
-    plox::Cursor::reset();
-    plox::Tweenr::clear();
-    runtime::TweenEngine::killAll();
-    plox::Motor::reset();
-    plox::Sounds::reset();
-    plox::Sounds::on();
-    plox::Data::clear();
-    plox::Data::COOKIE_ID = "Plox";
-    plox::Plox::reset();
+    FrameworkTest::TearDown();
     saved.reset();
     com::brevonic::MixPanelHelper::reset();
-    runtime::setProgramClock(previousClock_);
     runtime::SharedObject::resetForTests();
     runtime::SharedObject::setStorageDirectory("");
     std::filesystem::remove_all(dir_);
+  }
+
+  // The special-bomb stock of the save record (read into the counts when a level is prepared).
+  void stock(std::size_t slot, double count) {
+    saved->playerInventory->inventory[slot]->itemCount = count;
   }
 
   // Whole milliseconds that add up to 1000 every 60 ticks.
@@ -240,7 +219,7 @@ class RulesTest : public ::testing::Test {
       placed(box(target, 30, 30, -15, -15), *templates);
     placed(authored("explosion", {{"timeline", 0, 0,
                                    [] {
-                                     return clip("timeline", 4, {{"explode", 1}});
+                                     return clip("timeline", 60, {{"explode", 1}});
                                    }}}),
            *templates);
 
@@ -300,13 +279,11 @@ class RulesTest : public ::testing::Test {
 
   runtime::StagePtr stage;
   std::shared_ptr<plox::Plox> root;
-  std::shared_ptr<runtime::ManualClock> clock_;
   std::shared_ptr<project::SaveData> saved;
   ClipPtr screen;
   std::unique_ptr<project::Game> game;
 
  private:
-  std::shared_ptr<runtime::Clock> previousClock_;
   std::filesystem::path dir_;
   long long ticks_ = 0;
 };
