@@ -195,3 +195,69 @@ TEST_F(RulesTest, CountdownsGoOnWhileTheFlowIsPausedAndFlightStops) {
 
 }  // namespace
 }  // namespace rulestest
+
+namespace rulestest {
+namespace {
+
+TEST_F(RulesTest, ACloudFollowsTheHeldFingerAndSlowsWhenLetGo) {
+  stock(project::PlayerInventory::INVENTORY_PINK_BOMB, 1);
+  makeGame();
+  startLevel();
+  game->onInventory("cloud");
+  plox::GameObject::Ptr cloud = Launcher::mine;
+  pull(0, 80);
+  auto m = mineOf(cloud);
+  // The configured friction 0.7 scales the launch; in flight it loses 1% a tick.
+  EXPECT_NEAR(m->verlet.y - m->verlet.oldy, -30 * 0.7, 1e-9);
+  EXPECT_DOUBLE_EQ(m->verlet.friction.x, 0.99);
+  tick();
+  EXPECT_NEAR(m->verlet.velocity.y, -21 * 0.99, 1e-9);
+
+  // Held down at (100, 500): x moves 1/50 of the way there each tick.
+  stage->pointerMove(100, 500);
+  stage->pointerDown(100, 500);
+  tick();  // the pointer's position is taken in this tick
+  const double x0 = m->verlet.x;
+  tick();
+  const double expected = x0 + m->verlet.velocity.x + (100 - (x0 + m->verlet.velocity.x)) / 50;
+  EXPECT_NEAR(m->verlet.x, expected, 1e-9);
+  EXPECT_LT(m->verlet.x, x0);
+  stage->pointerUp(100, 500);
+  EXPECT_EQ(Destructible::percentDestroyed, 0);  // it passes over the picture
+}
+
+TEST_F(RulesTest, AnExplosionIsScaledToItsDiscAndRemovesItselfAfterItsLabel) {
+  makeGame();
+  startLevel();
+  Destructible::explode(
+      plox::GameObject::spawn("basic", runtime::Value::record({{"x", 400.7}, {"y", 350.2}})));
+  plox::GameObject::Ptr blast = plox::GameObject::get("explosion");
+  ASSERT_TRUE(blast);
+  EXPECT_DOUBLE_EQ(blast->target->scaleX(), 0.6);
+  EXPECT_DOUBLE_EQ(blast->target->x(), 400);
+  EXPECT_DOUBLE_EQ(blast->target->y(), 350);
+  tick(70);  // the label's 60 frames
+  EXPECT_FALSE(plox::GameObject::isLive(*blast));
+}
+
+TEST_F(RulesTest, ABomberTurnsToItsDirectionAtABounceAndTheEditorRecordIsItsPlace) {
+  stock(project::PlayerInventory::INVENTORY_ROCKET_BOMB, 1);
+  makeGame();
+  startLevel();
+  game->onInventory("bomber");
+  plox::GameObject::Ptr bomber = Launcher::mine;
+  pull(-80, 60);  // the handle at (-80, 80): up and to the right
+  const double launched = bomber->target->rotation();
+  EXPECT_NEAR(launched, 45, 1e-6);
+  for (int i = 0; i < 60 && mineOf(bomber)->verlet.velocity.x > 0; ++i) tick();
+  ASSERT_LT(mineOf(bomber)->verlet.velocity.x, 0);  // off the right wall
+  EXPECT_NEAR(bomber->target->rotation(), -45, 1e-6);
+
+  runtime::Value record = bomber->callMember("getData");
+  EXPECT_EQ(record["linkage"].toString(), "bomber");
+  EXPECT_DOUBLE_EQ(record["x"].toNumber(), bomber->target->x());
+  EXPECT_FALSE(record.has("radius"));  // no editor handle
+}
+
+}  // namespace
+}  // namespace rulestest
