@@ -50,7 +50,8 @@ function(plox_library name)
   endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
-  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  # The libraries also warn on implicit conversions that may change a value.
+  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS} -Wconversion)
   target_link_libraries(${name} PUBLIC ${A_DEPS})
 endfunction()
 

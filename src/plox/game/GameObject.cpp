@@ -61,6 +61,7 @@ GameObject::Handler handlerOf(const Value& fn) {
 const std::vector<std::string>& GameObject::layerNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> n;
+    n.reserve(19);
     for (int i = 0; i < 16; ++i) n.push_back("layer" + std::to_string(i));
     n.insert(n.end(), {"blue", "yellow", "red"});
     return n;

@@ -20,16 +20,17 @@ std::vector<std::int32_t> framesOf(const runtime::Value& list) {
 }
 }  // namespace
 
-TimelineClip::TimelineClip(std::shared_ptr<runtime::MovieClip> clip, bool selfControlledClip) {
+TimelineClip::TimelineClip(const std::shared_ptr<runtime::MovieClip>& clip,
+                           bool selfControlledClip) {
   selfControlled = selfControlledClip;
   target = clip;
   sprite = clip;
   if (clip) {
     const runtime::Value table = SpriteUtil::getTimeline(clip);
     _timeline = framesOf(table);
-    const runtime::Value lf = table["labelFrame"];
+    const runtime::Value& lf = table["labelFrame"];
     for (const std::string& k : lf.keys()) labelFrame[k] = lf[k].toInt32();
-    const runtime::Value segments = table["labels"];
+    const runtime::Value& segments = table["labels"];
     for (const std::string& k : segments.keys()) labels[k] = framesOf(segments[k]);
   }
   timeline = _timeline;

@@ -26,7 +26,8 @@ class TimelineClip : public Clip {
   using Reach = std::function<void()>;
 
   // Builds the frame table and shows frame 1, stopped.
-  explicit TimelineClip(std::shared_ptr<runtime::MovieClip> clip, bool selfControlled = true);
+  explicit TimelineClip(const std::shared_ptr<runtime::MovieClip>& clip,
+                        bool selfControlled = true);
   ~TimelineClip() override;
 
   // Frames 1..N.

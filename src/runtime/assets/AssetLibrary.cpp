@@ -342,7 +342,7 @@ void AssetLibrary::registerSounds() const {
 
 void AssetLibrary::registerSymbols(ClassRegistry& registry) {
   std::weak_ptr<const AssetLibrary> weak = self<const AssetLibrary>();
-  auto instanceOf = [weak](std::string n) {
+  auto instanceOf = [weak](const std::string& n) {
     return [weak, n](const Value&) -> ObjectPtr {
       auto lib = weak.lock();
       return lib ? ObjectPtr(lib->createInstance(n)) : nullptr;

@@ -37,7 +37,7 @@ class Builder {
  public:
   explicit Builder(const TextFormat& base)
       : paraAlign_(base.align.value_or(TextFormatAlign::LEFT)) {
-    aligns_.push_back({0, paraAlign_});
+    aligns_.emplace_back(0, paraAlign_);
   }
 
   void text(const std::string& s, const TextFormat& fmt) {
@@ -56,7 +56,7 @@ class Builder {
   }
   void newline(const TextFormat& fmt) {
     put("\n", fmt);
-    aligns_.push_back({out_.plain.size(), paraAlign_});
+    aligns_.emplace_back(out_.plain.size(), paraAlign_);
     pendingBreak_ = false;
   }
   // A new paragraph with its own alignment (p): starts on a fresh line.

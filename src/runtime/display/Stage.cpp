@@ -285,6 +285,7 @@ void Stage::updateOver(const std::shared_ptr<DisplayObject>& target) {
   };
   // Everything on both lines stays alive while the events run.
   std::vector<std::shared_ptr<DisplayObject>> keep;
+  keep.reserve(oldLine.size() + newLine.size());
   for (auto* o : oldLine) keep.push_back(o->self<DisplayObject>());
   for (auto* o : newLine) keep.push_back(o->self<DisplayObject>());
   if (old) {

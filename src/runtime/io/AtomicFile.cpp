@@ -181,7 +181,7 @@ void AtomicFile::removeStaleTemporaries(const std::string& path) {
     // The writer's process id is in the name; a live writer's file is left alone.
     long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
     if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      ::unlink((folder + "/" + name).c_str());
+      ::unlink((folder + '/' + name).c_str());
     }
   }
   ::closedir(d);

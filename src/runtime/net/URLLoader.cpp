@@ -370,7 +370,7 @@ void URLLoader::deliverHttp() {
   }
 }
 
-void URLLoader::fail(const char* type, std::string text, int httpStatus) {
+void URLLoader::fail(const char* type, const std::string& text, int httpStatus) {
   const std::string where = transfer_ ? transfer_->logAddress : std::string();
   if (transfer_) body_ = std::move(transfer_->received);
   releaseTransfer();

@@ -107,7 +107,8 @@ double throughKnots(const std::vector<double>& k, double p) {
 }
 }  // namespace
 
-Tween::Tween(Private, std::shared_ptr<Object> target, double seconds, TweenVars vars, double nowMs)
+Tween::Tween(Private, const std::shared_ptr<Object>& target, double seconds, TweenVars vars,
+             double nowMs)
     : target_(target),
       key_(target.get()),
       durationS_(std::isfinite(seconds) && seconds > 0 ? seconds : 0),

@@ -29,7 +29,8 @@ class Tween {
 
   // Made by the engine only.
   struct Private {};
-  Tween(Private, std::shared_ptr<Object> target, double seconds, TweenVars vars, double nowMs);
+  Tween(Private, const std::shared_ptr<Object>& target, double seconds, TweenVars vars,
+        double nowMs);
 
  private:
   friend class TweenEngine;

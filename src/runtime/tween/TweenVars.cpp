@@ -23,8 +23,7 @@ TweenVars::Values numbersOf(const Value& record) {
 
 std::function<void()> callbackOf(const Value& v) {
   if (!v.isCallable()) return {};
-  FunctionPtr f = v.asFunction();
-  return [f] { (*f)(Args{}); };
+  return [f = v.asFunction()] { (*f)(Args{}); };
 }
 }  // namespace
 

@@ -74,7 +74,7 @@ Button::Ptr Button::getInstance(const ClipPtr& clip, Handler press, const runtim
   return b;
 }
 
-std::vector<Button::Ptr> Button::array(const std::vector<ClipPtr>& clips, Handler press,
+std::vector<Button::Ptr> Button::array(const std::vector<ClipPtr>& clips, const Handler& press,
                                        const runtime::Value& options) {
   std::vector<Ptr> out;
   out.reserve(clips.size());
@@ -148,8 +148,7 @@ void Button::extract(const runtime::Value& options) {
 void Button::setMember(const std::string& member, const runtime::Value& value) {
   auto asCallback = [&value]() -> Callback {
     if (!value.isCallable()) return nullptr;
-    runtime::Value fn = value;
-    return [fn](Clip& c) { fn.call({runtime::Value(c.self<Button>())}); };
+    return [fn = value](Clip& c) { fn.call({runtime::Value(c.self<Button>())}); };
   };
   if (member == "mouseDown") {
     mouseDown = asCallback();

@@ -56,7 +56,7 @@ class Button : public TimelineClip {
                                 Handler press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   // Buttons of the given clips, made as scan makes them.
-  static std::vector<Ptr> array(const std::vector<ClipPtr>& clips, Handler press = nullptr,
+  static std::vector<Ptr> array(const std::vector<ClipPtr>& clips, const Handler& press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   static std::vector<Ptr> array(const std::unordered_map<std::string, ClipPtr>& clips,
                                 Handler press = nullptr,

@@ -20,7 +20,7 @@ Registry& registry() {
 
 }  // namespace
 
-std::shared_ptr<Pool> Pool::create(ClassPtr cls) {
+std::shared_ptr<Pool> Pool::create(const ClassPtr& cls) {
   std::shared_ptr<Pool> pool(new Pool(cls));
   if (cls) registry().pools[cls.get()] = pool;
   return pool;
@@ -75,7 +75,7 @@ std::shared_ptr<Pool> Pool::poolOf(const ClassPtr& cls) {
   return it == pools.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Pool> Pool::addLinkage(const std::string& linkage, ClassPtr cls) {
+std::shared_ptr<Pool> Pool::addLinkage(const std::string& linkage, const ClassPtr& cls) {
   registry().linkages[linkage] = cls;
   std::shared_ptr<Pool> pool = poolOf(cls);
   return pool ? pool : create(cls);

@@ -56,7 +56,7 @@ class Pool {
 
   // Builds a pool for the class and enters it in the class-wide registry (replacing an earlier
   // pool of the same class there).
-  static std::shared_ptr<Pool> create(ClassPtr cls);
+  static std::shared_ptr<Pool> create(const ClassPtr& cls);
 
   const ClassPtr& className() const { return className_; }
 
@@ -79,7 +79,7 @@ class Pool {
 
   // --- class-wide ---
   // Registers the class for the linkage; returns the class's pool, built when missing.
-  static std::shared_ptr<Pool> addLinkage(const std::string& linkage, ClassPtr cls);
+  static std::shared_ptr<Pool> addLinkage(const std::string& linkage, const ClassPtr& cls);
   // The pool of the class registered for the linkage, built when missing. A linkage without a
   // class falls back to "gameobject" and the game-object class (nullptr until that class is set).
   static std::shared_ptr<Pool> getPool(const std::string& linkage = "gameobject");

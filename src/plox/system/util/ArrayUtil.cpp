@@ -28,7 +28,7 @@ Members membersOf(const Value& v) {
 
 Value newList() { return Value::node(); }
 
-Value orNewList(Value target) { return target.isNode() ? target : newList(); }
+Value orNewList(const Value& target) { return target.isNode() ? target : newList(); }
 
 // "Holds": identity for nodes and objects, value for numbers, texts and booleans.
 bool same(const Value& a, const Value& b) { return runtime::strictEquals(a, b); }

@@ -258,7 +258,8 @@ void Utils::tracer(const runtime::Value& value) { runtime::trace(StringUtil::toS
 void Utils::renameVariable(std::string_view oldName, std::string_view newName,
                            const runtime::Value& record) {
   if (!record.isNode() || !record.has(oldName) || oldName == newName) return;
-  const runtime::Value v = record[oldName];
+  // A copy: the member goes before it is set again under the new name.
+  const runtime::Value v = record[oldName];  // NOLINT(performance-unnecessary-copy-initialization)
   record.remove(oldName);
   record.set(newName, v);
 }
