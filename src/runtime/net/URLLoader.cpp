@@ -370,7 +370,8 @@ void URLLoader::deliverHttp() {
   }
 }
 
-void URLLoader::fail(const char* type, const std::string& text, int httpStatus) {
+// NOLINTNEXTLINE(performance-unnecessary-value-param): the text may live in the released transfer
+void URLLoader::fail(const char* type, std::string text, int httpStatus) {
   const std::string where = transfer_ ? transfer_->logAddress : std::string();
   if (transfer_) body_ = std::move(transfer_->received);
   releaseTransfer();

@@ -66,7 +66,8 @@ class URLLoader : public EventDispatcher {
   void deliverFile();
   void deliverHttp();
   // Ends the load with an error event (after HTTP_STATUS when a status is given).
-  void fail(const char* type, const std::string& text, int httpStatus = 0);
+  // `text` by value: callers pass texts of the transfer, which fail releases.
+  void fail(const char* type, std::string text, int httpStatus = 0);
   void succeed(int httpStatus, bool isHead);
   // The reply's HTTP status event (when there is a status); false when a listener destroyed the
   // loader or started another load, and the caller must then stop.
