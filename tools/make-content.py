@@ -1340,7 +1340,7 @@ def main():
           + "".join('  <include src="%s"/>\n' % i for i in includes) + "</library>\n")
     root = ['<?xml version="1.0" encoding="UTF-8"?>',
             "<!-- The root: every screen as a named child, and the configuration. Written by tools/make-content.py. -->",
-            '<root width="%d" height="%d" frameRate="60" background="%s">' % (W, H, INK), "  <frame>"]
+            '<root width="%d" height="%d" frameRate="60" background="%s" class="Standalone">' % (W, H, INK), "  <frame>"]
     for s in SCREENS:
         root.append('    <place name="%s" symbol="%s"/>' % (s, s))
     root.append('    <text name="config" src="config.xml" visible="false"/>')

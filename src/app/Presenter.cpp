@@ -83,13 +83,17 @@ void Presenter::show(runtime::Stage& stage, int authoredWidth, int authoredHeigh
   stage_ = &stage;
   authoredWidth_ = authoredWidth;
   authoredHeight_ = authoredHeight;
-  // Portrait window of the stage's proportions, as large as fits most of the screen.
-  double sw = stage.stageWidth(), sh = stage.stageHeight();
-  SDL_Rect usable{0, 0, int(sw), int(sh)};
-  SDL_GetDisplayUsableBounds(0, &usable);
-  double s = std::min({1.0, 0.9 * usable.w / sw, 0.9 * usable.h / sh});
-  SDL_SetWindowSize(window_, std::max(1, int(sw * s)), std::max(1, int(sh * s)));
-  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+  // Portrait window of the stage's proportions, as large as fits most of the screen it opens
+  // on (the stage is taller than most laptop screens); the picture is letter-boxed in it.
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0)
+    SDL_GetDisplayBounds(display, &usable);
+  SDL_Rect size = initialWindowSize(usable.w, usable.h, stage.stageWidth(), stage.stageHeight());
+  SDL_SetWindowMinimumSize(window_, std::min(size.w, 120), std::min(size.h, 192));
+  SDL_SetWindowSize(window_, size.w, size.h);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                        SDL_WINDOWPOS_CENTERED_DISPLAY(display));
   SDL_ShowWindow(window_);
 }
 
@@ -190,6 +194,15 @@ void Presenter::toStage(int wx, int wy, double& sx, double& sy) const {
   double px = ww > 0 ? wx * double(ow) / ww : wx;
   double py = wh > 0 ? wy * double(oh) / wh : wy;
   viewToStage(view_, px, py, stage_->stageWidth(), stage_->stageHeight(), sx, sy);
+}
+
+SDL_Rect Presenter::initialWindowSize(int usableW, int usableH, double stageW, double stageH) {
+  const double sw = std::max(1.0, stageW), sh = std::max(1.0, stageH);
+  // Unknown screen: the stage's own size.
+  double s = 1;
+  if (usableW > 0 && usableH > 0) s = std::min({1.0, 0.9 * usableW / sw, 0.9 * usableH / sh});
+  return {0, 0, std::max(1, static_cast<int>(std::lround(sw * s))),
+          std::max(1, static_cast<int>(std::lround(sh * s)))};
 }
 
 SDL_Rect Presenter::scaledView(const std::string& mode, int outW, int outH, int stageW,

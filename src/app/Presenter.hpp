@@ -51,6 +51,9 @@ class Presenter {
   static bool writePng(const runtime::Renderer& renderer, const std::filesystem::path& file,
                        std::string& error);
 
+  // The window's first size for a stage on a screen whose usable area is usableW x usableH: the
+  // stage's proportions, at most 90% of the area, never larger than the stage.
+  static SDL_Rect initialWindowSize(int usableW, int usableH, double stageW, double stageH);
   // Where a stage of stageW x stageH shows in an output of outW x outH pixels, kept in
   // proportion and centred between bars.
   static SDL_Rect showAllView(int outW, int outH, int stageW, int stageH);

@@ -5,6 +5,7 @@
 #include "app/AppClasses.hpp"
 #include "app/CommandLine.hpp"
 #include "app/Shell.hpp"
+#include "game/project/GameClasses.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
 #include "runtime/services/LaunchParameters.hpp"
 
@@ -27,6 +28,8 @@ int main(int argc, char** argv) {
   runtime::LaunchParameters::readCommandLine(argc, argv);
   runtime::LaunchParameters::readEnvironment();
   app::registerClasses(runtime::ClassRegistry::global());
+  // The game: its pack's root names the document class.
+  project::registerClasses(runtime::ClassRegistry::global());
   int status = 0;
   {
     app::Shell shell(parsed.options);

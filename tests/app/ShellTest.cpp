@@ -207,6 +207,23 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
   EXPECT_DOUBLE_EQ(sy, 800);
 }
 
+TEST(Shell, TheWindowOpensToFitItsScreen) {
+  struct Case {
+    int uw, uh;
+    int w, h;
+  } cases[] = {
+      {1920, 1050, 591, 945},   // a laptop screen: the 800 x 1280 stage scaled to 90% of its height
+      {2560, 1600, 800, 1280},  // room enough: the stage's own size, never larger
+      {700, 2000, 630, 1008},   // a narrow screen: 90% of its width
+      {0, 0, 800, 1280},        // unknown screen
+  };
+  for (const auto& c : cases) {
+    SDL_Rect r = app::Presenter::initialWindowSize(c.uw, c.uh, 800, 1280);
+    EXPECT_EQ(r.w, c.w) << c.uw << "x" << c.uh;
+    EXPECT_EQ(r.h, c.h) << c.uw << "x" << c.uh;
+  }
+}
+
 TEST(Shell, LifeCycleAndExitRequests) {
   runtime::NativeApplication::resetForTests();
   TempDir dir;

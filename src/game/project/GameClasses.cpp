@@ -2,11 +2,19 @@
 
 #include <memory>
 
+#include "game/project/Popup_Menu.hpp"
+#include "game/project/Popup_StoreMain.hpp"
+#include "game/project/Screen_LevelSelect.hpp"
+#include "game/project/Screen_Splash.hpp"
+#include "game/project/Screen_Studio.hpp"
+#include "game/project/Screen_WelcomeBack.hpp"
+#include "game/project/Standalone.hpp"
 #include "game/project/behavior/Behavior_Commons.hpp"
 #include "game/project/behavior/Behavior_Explosion.hpp"
 #include "game/project/behavior/Behavior_Mine.hpp"
 #include "game/project/behavior/Behavior_Target.hpp"
 #include "plox/game/GameObject.hpp"
+#include "plox/system/GameScreen.hpp"
 
 namespace project {
 
@@ -38,6 +46,15 @@ void registerClasses(runtime::ClassRegistry& registry) {
   registry.add("project.Behavior_Mine", behaviorOf<Behavior_Mine>());
   registry.add("project.Behavior_Target", behaviorOf<Behavior_Target>());
   registry.add("project.Behavior_Explosion", behaviorOf<Behavior_Explosion>());
+
+  registry.addDefault<Standalone>("Standalone");
+  using plox::GameScreen;
+  GameScreen::registerClass<Screen_Studio>(registry, "Screen_Studio");
+  GameScreen::registerClass<Screen_WelcomeBack>(registry, "Screen_WelcomeBack");
+  GameScreen::registerClass<Screen_Splash>(registry, "Screen_Splash");
+  GameScreen::registerClass<Popup_Menu>(registry, "Popup_Menu");
+  GameScreen::registerClass<Screen_LevelSelect>(registry, "Screen_LevelSelect");
+  GameScreen::registerClass<Popup_StoreMain>(registry, "Popup_StoreMain");
 }
 
 }  // namespace project

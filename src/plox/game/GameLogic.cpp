@@ -136,6 +136,7 @@ void GameLogic::showBig(const std::string& text, bool atMessagePos, void (*then)
 }
 
 void GameLogic::getReady() {
+  readying_ = true;
   Score::reset();
   Sounds::start("Sound_GetReady");
   if (Message::big) Message::big->duration = 2;
@@ -165,6 +166,12 @@ void GameLogic::retryLevel() {
 }
 
 void GameLogic::start() {
+  // A pause during the get-ready message keeps the level from starting under the pause screen.
+  if (isPaused) {
+    startHeld_ = true;
+    return;
+  }
+  readying_ = false;
   Music::play("Music_Game");
   if (time) {
     if (globalTime != 0) {
@@ -179,6 +186,12 @@ void GameLogic::start() {
 }
 
 void GameLogic::play() {
+  isPaused = false;
+  if (startHeld_) {
+    startHeld_ = false;
+    start();
+    return;
+  }
   isPlaying = true;
   Motor::add(Motor::Step(&GameLogic::tick));
 }
@@ -190,6 +203,7 @@ void GameLogic::tick() {
 }
 
 void GameLogic::pause() {
+  if (!isEnded && (isPlaying || readying_)) isPaused = true;
   isPlaying = false;
   Motor::remove(Motor::Step(&GameLogic::tick));
 }
@@ -197,6 +211,7 @@ void GameLogic::pause() {
 void GameLogic::stop() {
   Motor::remove(Motor::Step(&GameLogic::tick));
   isEnded = true;
+  isPaused = readying_ = startHeld_ = false;
   if (GameLogic* h = instance_) h->ownMotor.stop();
   motor.stop();
   if (time) time->pause();
@@ -251,6 +266,7 @@ void GameLogic::clear() {
   instance_ = nullptr;
   isWinner = false;
   isEnded = false;
+  isPaused = readying_ = startHeld_ = false;
   time.reset();
   container.reset();
   area.reset();

@@ -42,6 +42,9 @@ class GameLogic : public Members {
   static inline bool isPlaying = false;
   // Set by stop, cleared by prepare.
   static inline bool isEnded = false;
+  // A level under way (playing, or waiting for its get-ready message) was paused and not yet
+  // resumed; a start that comes while it is set waits for the next play.
+  static inline bool isPaused = false;
   static inline Time::Ptr time;
   // The game screen's clip, and its child "area" (the play field).
   static inline ClipPtr container;
@@ -89,7 +92,9 @@ class GameLogic : public Members {
   static void getReady();
   // Prepared and made ready again, the clock carrying the seconds that were left.
   static void retryLevel();
+  // Held while paused: the level starts at the next play instead.
   static void start();
+  // Resumes the per-tick update, or runs the start that a pause held.
   static void play();
   static void stop();
   // The per-tick update stops; the clock keeps counting.
@@ -137,6 +142,9 @@ class GameLogic : public Members {
   static std::string message(const runtime::Value& text, const char* key);
 
   static inline GameLogic* instance_ = nullptr;
+  // Between getReady and start.
+  static inline bool readying_ = false;
+  static inline bool startHeld_ = false;
 };
 
 }  // namespace plox

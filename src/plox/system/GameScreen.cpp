@@ -76,12 +76,17 @@ void GameScreen::initManager() {
 
 void GameScreen::registerClass(const std::string& className,
                                std::function<Ptr(const ClipPtr& clip)> make) {
+  registerClass(runtime::ClassRegistry::global(), className, std::move(make));
+}
+
+void GameScreen::registerClass(runtime::ClassRegistry& registry, const std::string& className,
+                               std::function<Ptr(const ClipPtr& clip)> make) {
   if (!make) return;
-  runtime::ClassRegistry::global().add(
-      className, [make = std::move(make)](const runtime::Value& arg) -> runtime::ObjectPtr {
-        auto clip = arg.object<runtime::MovieClip>();
-        return clip ? make(clip) : nullptr;
-      });
+  registry.add(className,
+               [make = std::move(make)](const runtime::Value& arg) -> runtime::ObjectPtr {
+                 auto clip = arg.object<runtime::MovieClip>();
+                 return clip ? make(clip) : nullptr;
+               });
 }
 
 void GameScreen::scan(const runtime::DisplayObjectContainerPtr& clip) {

@@ -44,6 +44,10 @@
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/Sprite.hpp"
 
+namespace runtime {
+class ClassRegistry;
+}
+
 namespace plox {
 
 class GameScreen : public Clip, public Members {
@@ -152,6 +156,13 @@ class GameScreen : public Clip, public Members {
     registerClass(className, [](const ClipPtr& clip) -> Ptr { return create<T>(clip); });
   }
   static void registerClass(const std::string& className,
+                            std::function<Ptr(const ClipPtr& clip)> make);
+  // The same into another registry than the global one.
+  template <class T>
+  static void registerClass(runtime::ClassRegistry& registry, const std::string& className) {
+    registerClass(registry, className, [](const ClipPtr& clip) -> Ptr { return create<T>(clip); });
+  }
+  static void registerClass(runtime::ClassRegistry& registry, const std::string& className,
                             std::function<Ptr(const ClipPtr& clip)> make);
 
   // The registry, the layers, the container and every class-wide setting back to their start

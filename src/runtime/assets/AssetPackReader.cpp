@@ -601,7 +601,7 @@ class Reader {
   void readRoot(const std::string& file) {
     auto d = load(file, nullptr, nullptr);
     auto top = documentElement(*d, "root");
-    checkAttributes(*d, top, {"width", "height", "frameRate", "background"});
+    checkAttributes(*d, top, {"width", "height", "frameRate", "background", "class"});
     AssetRoot r;
     for (const char* a : {"width", "height", "frameRate", "background"}) required(*d, top, a);
     r.width = numberIn(*d, top, "width", 0, 1, AssetPackReader::MAX_STAGE_SIDE);
@@ -609,6 +609,8 @@ class Reader {
     r.frameRate = numberIn(*d, top, "frameRate", 60, 1, 1000);
     r.background = *color(*d, top, "background");
     r.symbol.name = "root";
+    // The document class, built for the root when it is registered.
+    r.symbol.className = std::string(trim(top.attribute("class").value()));
     r.symbol.pos = posOf(*d, top);
     readFrames(*d, top, r.symbol);
     if (r.symbol.frames.size() != 1 || r.symbol.frameCount != 1)
