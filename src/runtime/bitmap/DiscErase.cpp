@@ -100,6 +100,12 @@ std::int64_t eraseDisc(BitmapData& bitmap, double cx, double cy, double diameter
   std::int64_t cleared = 0;
   for (int y = y0; y < y1; ++y) {
     std::uint32_t* row = data + static_cast<std::size_t>(y) * stride;
+    // Rows lie a stride apart, beyond the hardware's sequential prefetch: ask for the row
+    // after next while this one is worked on.
+    if (y + 2 < y1) {
+      const std::uint32_t* ahead = row + 2 * stride;
+      for (int x = x0; x < x1; x += 16) __builtin_prefetch(ahead + x, 1);
+    }
     const std::uint8_t* m = cover + static_cast<std::size_t>(y - y0) * maskStride - x0;
     // The run of full coverage in the middle of the row (a disc's coverage rises, holds and
     // falls along a row) is cleared in one tight loop; the rim on either side is blended.
