@@ -4,10 +4,14 @@
 
 #include "game/project/Popup_Menu.hpp"
 #include "game/project/Popup_StoreMain.hpp"
+#include "game/project/Screen_Game.hpp"
 #include "game/project/Screen_LevelSelect.hpp"
+#include "game/project/Screen_Lose.hpp"
+#include "game/project/Screen_Resume.hpp"
 #include "game/project/Screen_Splash.hpp"
 #include "game/project/Screen_Studio.hpp"
 #include "game/project/Screen_WelcomeBack.hpp"
+#include "game/project/Screen_Win.hpp"
 #include "game/project/Standalone.hpp"
 #include "game/project/behavior/Behavior_Commons.hpp"
 #include "game/project/behavior/Behavior_Explosion.hpp"
@@ -55,6 +59,10 @@ void registerClasses(runtime::ClassRegistry& registry) {
   GameScreen::registerClass<Popup_Menu>(registry, "Popup_Menu");
   GameScreen::registerClass<Screen_LevelSelect>(registry, "Screen_LevelSelect");
   GameScreen::registerClass<Popup_StoreMain>(registry, "Popup_StoreMain");
+  GameScreen::registerClass<Screen_Game>(registry, "Screen_Game");
+  GameScreen::registerClass<Screen_Resume>(registry, "Screen_Resume");
+  GameScreen::registerClass<Screen_Lose>(registry, "Screen_Lose");
+  GameScreen::registerClass<Screen_Win>(registry, "Screen_Win");
 }
 
 }  // namespace project
