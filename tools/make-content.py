@@ -393,21 +393,23 @@ def make_game_objects(lib):
             '<path d="M0 -27 Q4 -34 10 -33" fill="none" stroke="%s" stroke-width="3"/>'
             '<path d="M10 -33 l3 -6 l2 6 l6 -1 l-5 4 l4 5 l-6 -2 l-3 5 l-1 -6 l-6 0 z" fill="%s" stroke="%s" stroke-width="1.5"/>'
             % (GREY, INK, INK, YELLOW, ORANGE))
-    lib.symbol("BasicArea", [frame([artc("art/game/basic-body.svg", -24, -24)], stop=False)])
-    lib.symbol("MINEBASIC", [frame([place("BasicArea", name="area"), artc("art/game/basic-fuse.svg", -32, -32)], stop=False)],
+    # Hit shapes are drawn from their own origin rightward and downward, so each area's art
+    # starts at its origin and the bomb places the area where the body is.
+    lib.symbol("BasicArea", [frame([artc("art/game/basic-body.svg")], stop=False)])
+    lib.symbol("MINEBASIC", [frame([place("BasicArea", -24, -24, name="area"), artc("art/game/basic-fuse.svg", -32, -32)], stop=False)],
                cls="MINEBASIC", comment="The basic bomb; its body is its hit shape.")
     # mini: a small spiky mine
     spikes = "".join('<path d="M0 -15 L3 -9 L-3 -9 Z" fill="%s" stroke="%s" stroke-width="1.5" transform="rotate(%d)"/>'
                      % (ORANGE, INK, a) for a in range(0, 360, 45))
     centred("art/game/mini-body.svg", 34, spikes + '<circle r="10" fill="%s" stroke="%s" stroke-width="3"/>'
             '<circle r="3.5" fill="%s"/>' % (RED, INK, YELLOW))
-    lib.symbol("MiniArea", [frame([artc("art/game/mini-body.svg", -17, -17)], stop=False)])
-    lib.symbol("MINEMINI", [frame([place("MiniArea", name="area")], stop=False)], cls="MINEMINI",
+    lib.symbol("MiniArea", [frame([artc("art/game/mini-body.svg")], stop=False)])
+    lib.symbol("MINEMINI", [frame([place("MiniArea", -17, -17, name="area")], stop=False)], cls="MINEMINI",
                comment="A mine: sticks to the picture and goes off when an explosion reaches it.")
     # splicer: a green bomb in segments; "float" glows, "open" splits the shell
     seam = ('<path d="M-22 0 H22 M0 -22 V22" stroke="%s" stroke-width="3"/>' % darker(GREEN, 0.45))
     centred("art/game/splicer-area.svg", 50, '<circle r="22" fill="%s"/>' % GREEN)
-    lib.symbol("SplicerArea", [frame([artc("art/game/splicer-area.svg", -25, -25, alpha=0.01)], stop=False)])
+    lib.symbol("SplicerArea", [frame([artc("art/game/splicer-area.svg", alpha=0.01)], stop=False)])
     fl = []
     for i, glow in enumerate([0.0, 0.25, 0.5, 0.25]):
         rel = centred("art/game/splicer-float%d.svg" % i, 70,
@@ -429,7 +431,7 @@ def make_game_objects(lib):
                       '<circle r="%g" fill="%s" fill-opacity="%g"/>' % (8 + i * 4, YELLOW, 0.9 - i * 0.14) + "".join(parts))
         fl.append(frame([artc(rel, -55, -55)], label="open" if i == 0 else None, stop=False))
     lib.symbol("SplicerTimeline", fl)
-    lib.symbol("MINESLICE", [frame([place("SplicerArea", name="area"), place("SplicerTimeline", name="timeline")], stop=False)],
+    lib.symbol("MINESLICE", [frame([place("SplicerArea", -25, -25, name="area"), place("SplicerTimeline", name="timeline")], stop=False)],
                cls="MINESLICE", comment="The splicer (\"Splicer Bomb\"): a tap releases its mines.")
     # bomber: a rocket nose up; "float" flame, "drop" opens the hatch, "empty" when no mine is left
     def rocket(flame, hatch, empty=False):
