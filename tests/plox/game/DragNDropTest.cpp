@@ -98,6 +98,21 @@ TEST_F(DragNDropTest, TheHandleResizesBetweenItsRadiusAndThreeTimesIt) {
   EXPECT_EQ(o->target->rotation(), 0);
 }
 
+TEST_F(DragNDropTest, ItsFieldsReadByNameThroughTheObject) {
+  auto o = placed("target", 300, 300);
+  EXPECT_EQ(o->getMember("radius").toNumber(), 30);
+  EXPECT_EQ(o->getMember("radiusMin").toNumber(), 30);
+  EXPECT_TRUE(o->getMember("canRotate").toBoolean());
+  EXPECT_FALSE(o->getMember("isDragging").toBoolean());
+  EXPECT_FALSE(o->getMember("radiusMC").isNullish());
+  // The owner's pass-through members answer first, the same for every kind.
+  EXPECT_FALSE(o->behavior->getMember("buttons")["remove"].isNullish());
+  EXPECT_EQ(o->behavior->getMember("me").object<Behavior>(), o->behavior);
+  GameObject::call("disableRotate");
+  EXPECT_FALSE(o->getMember("canRotate").toBoolean());
+  EXPECT_TRUE(o->getMember("noSuchField").isUndefined());
+}
+
 TEST_F(DragNDropTest, WithoutAHandleTheStoredRadiusStays) {
   auto o = placed("handleless", 300, 300);
   auto b = dnd(o);

@@ -215,6 +215,12 @@ Value Behavior::readOwn(std::string_view name) const {
   if (name == "linkage") return Value(linkage());
   if (name == "layer") return Value(layer());
   if (name == "gameobject") return Value(gameobject());
+  if (name == "me") return Value(std::const_pointer_cast<Behavior>(self<Behavior>()));
+  if (name == "buttons") {
+    Value out = Value::node();
+    for (const auto& [key, b] : buttons()) out.set(key, Value(b));
+    return out;
+  }
   return Value();
 }
 

@@ -175,6 +175,19 @@ void Behavior_DragNDrop::checkRemoveButton() {
   if (it != buttons().end() && it->second->target) Tweenr::FADE_OUT(it->second->target);
 }
 
+// The fields read by name through the object, before the base's pass-through members.
+Value Behavior_DragNDrop::readOwn(std::string_view name) const {
+  if (name == "canRotate") return Value(canRotate);
+  if (name == "radiusMC") return Value(radiusMC);
+  if (name == "radiusMin") return Value(radiusMin);
+  if (name == "radiusOffset") return Value(radiusOffset);
+  if (name == "radius") return Value(radius);
+  if (name == "isDragging") return Value(isDragging);
+  if (name == "isRadius") return Value(isRadius);
+  if (name == "prevPos") return Value::record({{"x", prevPos.x}, {"y", prevPos.y}});
+  return Behavior::readOwn(name);
+}
+
 double Behavior_DragNDrop::getRadius() {
   if (radiusMC) radius = radiusMC->width() / 2;
   return radius;

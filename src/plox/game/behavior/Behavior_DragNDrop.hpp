@@ -47,6 +47,9 @@ class Behavior_DragNDrop : public BehaviorOf<Behavior_DragNDrop> {
   bool isRadius = false;
   runtime::Point prevPos;
 
+ protected:
+  runtime::Value readOwn(std::string_view name) const override;
+
  private:
   void press(GameObject& object, const std::string& button);
   void over(GameObject& object, const std::string& button);
