@@ -105,6 +105,11 @@ TEST(SpringXY, ApplyWithoutAPointReusesTheMeasurement) {
   EXPECT_NEAR(a.x, 6, 1e-9);
   SpringXY::apply(a, nullptr, 4);  // the same correction again
   EXPECT_NEAR(a.x, 12, 1e-9);
+  const Point* none = nullptr;  // a null point is no point either
+  SpringXY::apply(a, none, 4);
+  EXPECT_NEAR(a.x, 18, 1e-9);
+  EXPECT_TRUE(SpringXY::max(a, none, 4));
+  EXPECT_NEAR(a.x, 24, 1e-9);
   Point half(0, 0);
   SpringXY::apply(half, Point(10, 0), 4, 2);
   EXPECT_NEAR(half.x, 3, 1e-9);

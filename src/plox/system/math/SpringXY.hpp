@@ -16,8 +16,15 @@ namespace plox {
 
 class SpringXY {
  public:
+  // A null pointer for b is no point: the previous measurement stays.
   template <class A, class B>
   static void hipotenusa(const A& a, const B& b) {
+    if constexpr (requires {
+                    *b;
+                    static_cast<bool>(b);
+                  }) {
+      if (!b) return;
+    }
     measure(pointxy::x(a), pointxy::y(a), pointxy::x(b), pointxy::y(b));
   }
 
