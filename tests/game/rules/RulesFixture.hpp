@@ -43,6 +43,7 @@
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 #include "support/Fixture.hpp"
+#include "support/WidgetFixture.hpp"
 
 namespace rulestest {
 
@@ -70,14 +71,7 @@ inline ClipPtr box(const std::string& name, double w, double h, double x = 0, do
   return c;
 }
 
-template <class T>
-std::shared_ptr<T> placed(std::shared_ptr<T> child, runtime::DisplayObjectContainer& parent,
-                          double x = 0, double y = 0) {
-  child->setX(x);
-  child->setY(y);
-  parent.addChild(child);
-  return child;
-}
+using widgettest::placed;
 
 // The picture: a box of PICTURE_W x PICTURE_H placed at (PICTURE_X, PICTURE_Y) of the level.
 constexpr double PICTURE_X = 300, PICTURE_Y = 300, PICTURE_W = 200, PICTURE_H = 100;
