@@ -1,10 +1,10 @@
 // Plays every level of the game headless, the real program on the real asset pack, with a
-// simple greedy aim: before each shot it looks along rays from the launcher's centre at 1 degree
-// steps, finds where each ray first meets the picture, counts the picture's pixels that an
-// explosion there would erase, and pulls the handle fully in the direction of the best one. It
-// starts each level as the level-select screen does, once the title screen is up, and reads the
-// result when the level flow shows the result screen. Prints one line per level and exits 1 when
-// a level fails to reach 80%.
+// simple greedy aim: before each shot it follows rays from the launcher's centre at half-degree
+// steps, bouncing off the walls as a bomb does, finds where each first meets the picture, counts
+// the picture's pixels that an explosion there would erase, and pulls the handle fully in the
+// direction of the best one. It starts each level as the level-select screen does, once the title
+// screen is up, and reads the result when the level flow shows the result screen. Prints one line
+// per level and exits 1 when a level fails to reach 80%.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +23,7 @@
 #include "game/project/Launcher.hpp"
 #include "game/project/Screen_Splash.hpp"
 #include "game/project/Standalone.hpp"
+#include "game/project/behavior/Behavior_Mine.hpp"
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/Level.hpp"
 #include "plox/system/Data.hpp"
@@ -40,11 +41,14 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 namespace {
 
 using plox::GameScreen;
+using project::Behavior_Mine;
 using project::Destructible;
 using project::Launcher;
 
 constexpr int LEVELS = 24;
 constexpr int PASS = 80;
+// About the half-width of a bomb's hit shape.
+constexpr double BOMB_RADIUS = 20;
 // A level that has not ended after this many ticks counts as stalled.
 constexpr long LEVEL_TICK_LIMIT = 60L * 60 * 10;
 
@@ -161,6 +165,31 @@ class Bot {
     return data.getPixel32(x, y) >> 24;
   }
 
+  // Where a bomb fired from `from` at `angle` (0 up) first touches the picture, following its
+  // bounces off the side and top walls; false when it finds nothing within a long flight.
+  static bool firstHit(const runtime::BitmapData& data, const runtime::Bitmap& bitmap,
+                       runtime::Point from, double angle, runtime::Point& at) {
+    double dx = std::sin(angle), dy = -std::cos(angle);
+    double x = from.x + dx * 40, y = from.y + dy * 40;
+    for (double travelled = 40; travelled < 3000; travelled += 2) {
+      x += dx * 2;
+      y += dy * 2;
+      if ((x < Behavior_Mine::WALL_LEFT && dx < 0) || (x > Behavior_Mine::WALL_RIGHT && dx > 0))
+        dx = -dx;
+      if (y < Behavior_Mine::WALL_TOP && dy < 0) dy = -dy;
+      if (y > Behavior_Mine::WALL_BOTTOM && dy > 0) return false;
+      // The bomb's body, not only its centre, touches the picture first.
+      for (int k = 0; k < 9; ++k) {
+        const double r = k == 0 ? 0 : BOMB_RADIUS, t = k * std::numbers::pi / 4;
+        if (alphaAt(data, bitmap, x + r * std::cos(t), y + r * std::sin(t)) > 0) {
+          at = {x, y};
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+
   void shoot() {
     auto bitmap = Destructible::bitmap;
     runtime::Point centre = Launcher::target->localToGlobal({0, 0});
@@ -172,21 +201,11 @@ class Bot {
     long best = -1;
     if (bitmap && bitmap->bitmapData()) {
       const runtime::BitmapData& data = *bitmap->bitmapData();
-      for (int a = -60; a <= 60; ++a) {
-        double rad = a * std::numbers::pi / 180;
-        double dx = std::sin(rad), dy = -std::cos(rad);
-        double hit = -1;
-        for (double t = 40; t < 1400; t += 2) {
-          double gx = centre.x + dx * t, gy = centre.y + dy * t;
-          if (gy < 0) break;
-          if (alphaAt(data, *bitmap, gx, gy) > 0) {
-            hit = t;
-            break;
-          }
-        }
-        if (hit < 0) continue;
-        // The bomb goes off a little before its centre reaches the first solid pixel.
-        double cx = centre.x + dx * (hit - 8), cy = centre.y + dy * (hit - 8);
+      for (int a = -120; a <= 120; ++a) {
+        double rad = a * std::numbers::pi / 360;
+        runtime::Point at;
+        if (!firstHit(data, *bitmap, centre, rad, at)) continue;
+        const double cx = at.x, cy = at.y;
         long count = 0;
         for (double y = -radius; y <= radius; y += 2)
           for (double x = -radius; x <= radius; x += 2)
