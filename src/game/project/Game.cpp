@@ -144,6 +144,9 @@ void Game::prepare() {
   Destructible::motor.stop();
   ended_ = false;
   Destructible::draw();
+  // A retry starts the picture over: the percentage shown (and the finish button it unlocks)
+  // must not carry the attempt before.
+  if (onPercent) onPercent(0);
   GameObject::call("enablePickup");
   GameObject::call("hideRemoveButton");
   Launcher::hide();

@@ -72,9 +72,9 @@ void Screen_Game::hide() {
 
 void Screen_Game::update() {
   GameScreen::update();
-  if (percentComplete >= FINISH_AT) {
-    if (auto finish = target->getChildByName("finish_btn")) finish->setAlpha(1);
-  }
+  // Dimmed again below the mark, as after a retry.
+  if (auto finish = target->getChildByName("finish_btn"))
+    finish->setAlpha(percentComplete >= FINISH_AT ? 1 : FINISH_DIMMED);
   if (auto text =
           std::dynamic_pointer_cast<runtime::TextField>(target->getChildByName("pCompleted")))
     text->setText(std::to_string(percentComplete) + "%");

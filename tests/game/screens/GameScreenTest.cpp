@@ -108,6 +108,22 @@ TEST_F(GameScreenOnPack, TheFinishButtonWorksFromEightyPercentAndPassesTheLevel)
   EXPECT_DOUBLE_EQ(child("finish_btn")->alpha(), 0.5);
 }
 
+TEST_F(GameScreenOnPack, ARetryStartsTheCountAndTheFinishButtonOver) {
+  Screen_Game::percentComplete = 85;
+  tick();
+  ASSERT_DOUBLE_EQ(child("finish_btn")->alpha(), 1);
+  click("retry_btn");
+  tick();
+  EXPECT_EQ(Screen_Game::percentComplete, 0);
+  EXPECT_EQ(shownPercent(), "0%");
+  EXPECT_DOUBLE_EQ(child("finish_btn")->alpha(), 0.5);
+  for (int i = 0; i < 600 && !plox::GameLogic::isPlaying; ++i) tick();
+  ASSERT_TRUE(plox::GameLogic::isPlaying);
+  // The picture is whole again: finishing now would lose the level.
+  click("finish_btn");
+  EXPECT_FALSE(plox::GameLogic::isEnded);
+}
+
 TEST_F(GameScreenOnPack, ThePauseButtonStopsTheMusicAndTheLevelAndOpensTheMenu) {
   plox::Music::play("Music_Game");
   click("menu_btn");
