@@ -37,6 +37,7 @@ void Screen_Resume::init() {
   Score::increase(clear);
   Score::increase(mines);
   std::int32_t bonus = Score::totalscore() / 10;
+  // Retry penalties can leave the score below zero; a passed level never costs coins.
   if (bonus < 0) bonus = 0;
   if (auto& save = Standalone::mSaveData0) {
     save->coinCount = static_cast<double>(save->coinCount) + bonus;

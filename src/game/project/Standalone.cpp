@@ -183,9 +183,13 @@ void Standalone::handleActivate() {
 void Standalone::handleDeactivate() {
   runtime::trace("[Standalone::handleDeactivate]");
   setSavedData();
+  // Paused already (the pause button, or a deactivation before): the music is stopped, and the
+  // pop-up's "no" still owes the track stopped when it opened.
+  auto menu = plox::GameScreen::getInstance("Popup_Menu");
+  const bool pausedAlready = menu && menu->screenLayer && menu->screenLayer->current == menu;
   if (!Screen_Splash::AT_SPLASH_SCREEN)
     plox::GameScreen::show("Popup_Menu", plox::GameScreen::FADE_IN);
-  plox::Music::PlayedLast = plox::Music::Current;
+  if (!pausedAlready) plox::Music::PlayedLast = plox::Music::Current;
   plox::Music::stop();
   plox::GameLogic::pause();
   app().setSystemIdleMode(runtime::SystemIdleMode::NORMAL);
