@@ -1,7 +1,7 @@
 // A phone's life cycle inside a level: a deactivation during the get-ready message holds the
 // start, the pause pop-up's "no" resumes only a level that has not ended, and the music stopped
 // by the pause comes back however often the phone went to sleep meanwhile.
-#include "ScreensFixture.hpp"
+#include "PhoneFixture.hpp"
 #include "game/project/Game.hpp"
 #include "game/project/Screen_Game.hpp"
 #include "game/project/Screen_LevelSelect.hpp"
@@ -13,15 +13,11 @@ namespace {
 using plox::GameLogic;
 using plox::GameScreen;
 
-class InLevelOnPhone : public gamescreens::GameTest {
+class InLevelOnPhone : public gamescreens::PhoneGameTest {
  protected:
   void SetUp() override {
-    GameTest::SetUp();
-    runtime::Capabilities::setCpuArchitecture("ARM");
-    // The monitor's probe stays on a closed loopback port.
-    runtime::LaunchParameters::set(project::Standalone::NETWORK_PROBE_SETTING,
-                                   "http://127.0.0.1:9/");
-    start();
+    PhoneGameTest::SetUp();
+    startOnPhone(false);
     app().activate();
     // Past the logo and the welcome screen to the title, as a player comes.
     for (int i = 0; i < 600 && current("Screen") != "Screen_Splash"; ++i) tick();
