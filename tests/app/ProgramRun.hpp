@@ -3,6 +3,7 @@
 // their screenshots with reference pictures.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,10 +48,11 @@ struct TempDir {
   static inline int counter = 0;
 };
 
-// Runs a program with extra environment settings (an empty value removes the variable).
-inline Result run(const std::string& program, const std::vector<std::string>& args,
-                  const std::map<std::string, std::string>& env = {}) {
-  TempDir dir;
+// Starts a program with extra environment settings (an empty value removes the variable), its
+// output going to the two files; returns its process id, or 0 when it could not be started.
+inline pid_t start(const std::string& program, const std::vector<std::string>& args,
+                   const std::map<std::string, std::string>& env, const std::string& outFile,
+                   const std::string& errFile) {
   std::vector<std::string> envs;
   for (char** e = environ; *e; ++e) {
     std::string kv = *e;
@@ -65,19 +67,65 @@ inline Result run(const std::string& program, const std::vector<std::string>& ar
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
   envp.push_back(nullptr);
-  std::string outFile = (dir.path / "out").string(), errFile = (dir.path / "err").string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&fa, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) pid = 0;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+inline int exitStatus(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st); }
+
+// Runs a program with extra environment settings (an empty value removes the variable).
+inline Result run(const std::string& program, const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {}) {
+  TempDir dir;
+  std::string outFile = (dir.path / "out").string(), errFile = (dir.path / "err").string();
   Result r;
-  if (posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) == 0) {
+  if (pid_t pid = start(program, args, env, outFile, errFile)) {
     int st = 0;
     waitpid(pid, &st, 0);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.status = exitStatus(st);
   }
-  posix_spawn_file_actions_destroy(&fa);
+  r.out = slurp(outFile);
+  r.err = slurp(errFile);
+  return r;
+}
+
+// Runs a program and kills it with SIGKILL `delayUs` microseconds after `line` has appeared on
+// its error output for the `count`th time, or after `limitMs` whatever it wrote. A program that
+// ends first is not killed: its status says which happened (128 + 9 when killed).
+inline Result runAndKill(const std::string& program, const std::vector<std::string>& args,
+                         const std::string& line, int count, long delayUs, int limitMs = 20000) {
+  TempDir dir;
+  std::string outFile = (dir.path / "out").string(), errFile = (dir.path / "err").string();
+  Result r;
+  pid_t pid = start(program, args, {}, outFile, errFile);
+  if (!pid) return r;
+  auto seen = [&] {
+    const std::string err = slurp(errFile);
+    int n = 0;
+    for (auto at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
+    return n >= count;
+  };
+  int st = 0;
+  bool ended = false;
+  for (long waited = 0; waited < limitMs * 1000L && !seen(); waited += 100) {
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      ended = true;
+      break;
+    }
+    ::usleep(100);
+  }
+  if (!ended) {
+    if (delayUs > 0) ::usleep(static_cast<useconds_t>(delayUs));
+    ::kill(pid, SIGKILL);
+    waitpid(pid, &st, 0);
+  }
+  r.status = exitStatus(st);
   r.out = slurp(outFile);
   r.err = slurp(errFile);
   return r;
