@@ -7,6 +7,7 @@
 #include "plox/system/FullScreen.hpp"
 #include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
+#include "plox/system/Load.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Quality.hpp"
 #include "plox/system/Sounds.hpp"
@@ -36,6 +37,16 @@ Hooks& hooks() {
     made->start[static_cast<std::size_t>(Plox::Service::QUALITY)] = &Quality::high;
     made->start[static_cast<std::size_t>(Plox::Service::SCREENS)] = &GameScreen::initManager;
     made->scan = &GameScreen::scan;
+    // External configuration and assets come through the loader.
+    made->config = [](const std::string& url, std::function<void(const runtime::Value&)> done) {
+      Load::xml(url, Load::Callback(std::move(done)));
+    };
+    made->assets = [](const std::string& url,
+                      std::function<void(const runtime::DisplayObjectContainerPtr&)> done) {
+      Load::assets(url, Load::Callback([done = std::move(done)](const runtime::Value& root) {
+                     if (auto clip = root.object<runtime::DisplayObjectContainer>()) done(clip);
+                   }));
+    };
     return made;
   }();
   return *h;

@@ -15,8 +15,8 @@
 // and GameScreen::scan); the benchmark is started by the hook that its class sets. A step whose
 // hook is cleared, or was never set, is skipped, except quality, which then sets the stage's render
 // quality to "high" itself. The external configuration and assets package are fetched through
-// loader hooks (data only, never code); without a loader start-up traces the location and stops
-// before the scan.
+// loader hooks (data only, never code), by default Load::xml and Load::assets; without a loader
+// start-up traces the location and stops before the scan.
 //
 // The class-wide `stage` and `root` hide DisplayObject's stage() and root(); inside Plox the
 // instance's own are reached as runtime::DisplayObject::stage().

@@ -7,17 +7,20 @@
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
+#include "plox/system/Load.hpp"
 #include "plox/system/Sounds.hpp"
 #include "plox/system/util/Align.hpp"
 #include "plox/system/util/Depth.hpp"
 #include "plox/system/util/SpriteUtil.hpp"
 #include "plox/system/util/StringUtil.hpp"
+#include "plox/system/util/Utils.hpp"
 #include "plox/system/util/encoder/XMLCodec.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
 #include "runtime/core/Event.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/TextField.hpp"
+#include "runtime/net/Network.hpp"
 
 namespace plox {
 
@@ -117,6 +120,87 @@ void GameScreen::scan(const runtime::DisplayObjectContainerPtr& clip) {
     std::function<void()> hook = onAssets;
     hook();
   }
+}
+
+namespace {
+
+// Takes "Popup_Loader" down when it is still the current screen of its layer (another pop-up
+// shown meanwhile stays).
+void endLoading() {
+  GameScreen::Ptr loader = GameScreen::getInstance(GameScreen::LOADER_SCREEN);
+  if (loader && loader->screenLayer && loader->screenLayer->current == loader)
+    GameScreen::hide(GameScreen::LOADER_SCREEN);
+}
+
+// A screen made of a clip as the scan makes one: the game's class of the name, else a plain one.
+void makeScreen(const std::string& screenName, const std::shared_ptr<runtime::MovieClip>& clip) {
+  if (auto make = screenClass(screenName)) {
+    make(runtime::Value(clip));
+  } else {
+    GameScreen::create<GameScreen>(clip);
+  }
+}
+
+constexpr std::uintptr_t LOAD_WATCH = 1;
+
+runtime::FnKey watchKey(const void* job) {
+  return runtime::Fn<void()>::keyed(job, LOAD_WATCH, [] {}).key();
+}
+
+runtime::Fn<void()> watchLoad(const Load::Ptr& job, const std::string& address) {
+  const void* owner = job.get();
+  std::weak_ptr<Load> weak = job;
+  return runtime::Fn<void()>::keyed(owner, LOAD_WATCH, [owner, weak, address] {
+    Load::Ptr watched = weak.lock();
+    const Load::State state = watched ? watched->state() : Load::State::FAILED;
+    if (state == Load::State::PENDING || state == Load::State::LOADING) return;
+    Motor::removeKey(watchKey(owner));
+    if (state == Load::State::FAILED) {
+      runtime::trace("[GameScreen::load] " + address + " did not load");
+      endLoading();
+    }
+  });
+}
+
+}  // namespace
+
+void GameScreen::load(const std::string& location, const std::string& screenName,
+                      std::uint32_t kind) {
+  if (getInstance(screenName)) {
+    show(screenName, kind);
+    return;
+  }
+  const std::optional<std::string> url = Utils::addSWFURL(location);
+  if (!url) {
+    runtime::trace("[GameScreen::load] cannot load " + location);
+    return;
+  }
+  show(LOADER_SCREEN);
+  const std::string address = runtime::Network::addressForLog(*url);
+  Load::Callback onLoaded([screenName, kind, address](const runtime::Value& root) {
+    auto package = root.object<runtime::DisplayObjectContainer>();
+    if (getInstance(screenName)) {
+      // Made by an earlier load of the same package.
+    } else if (auto clip = package ? childClip(*package, screenName) : nullptr) {
+      makeScreen(screenName, clip);
+    } else {
+      runtime::trace("[GameScreen::load] no screen " + screenName + " in " + address);
+      endLoading();
+      return;
+    }
+    endLoading();
+    show(screenName, kind);
+  });
+  Load::Ptr job = Load::load(*url, "assets", onLoaded);
+  if (job->state() == Load::State::DONE) return;  // answered inside the call
+  if (job->state() == Load::State::FAILED) {
+    runtime::trace("[GameScreen::load] " + address + " did not load");
+    endLoading();
+    return;
+  }
+  // A failed load calls nothing back: the frame loop watches the job so the loading pop-up
+  // does not stay up for good.
+  Motor::add(watchLoad(job, address));
 }
 
 GameScreen::Ptr GameScreen::getInstance(const std::string& screenName) {

@@ -130,6 +130,15 @@ class GameScreen : public Clip, public Members {
   // The current screen of the named screen's layer hidden (whichever it is); no sound, no
   // resize; nothing for an unknown name.
   static Ptr hide(const std::string& name, std::uint32_t kind = FADE_IN);
+  // A screen from an external asset package: "Popup_Loader" (when there is such a screen) is
+  // shown while the package loads (Load::assets; the location resolved as Utils::addSWFURL
+  // does), then the package root's child clip of that name becomes a screen as the scan makes
+  // one, "Popup_Loader" is hidden and the screen shown with the kind. A screen of that name that
+  // is registered already is shown at once. A package that fails to load, or holds no clip of
+  // that name, is traced and takes "Popup_Loader" down again.
+  static void load(const std::string& location, const std::string& screenName,
+                   std::uint32_t kind = CUT);
+  static constexpr const char* LOADER_SCREEN = "Popup_Loader";
   // Hides the current screen of every layer whose name does not occur within `except`.
   static void hideAll(const std::optional<std::string>& except = std::nullopt);
   static void layerToFront(const std::string& layerName);

@@ -17,15 +17,18 @@
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/gui/button/Button.hpp"
 #include "plox/gui/button/Button_Boolean.hpp"
+#include "plox/system/Callback.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/FullScreen.hpp"
 #include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
+#include "plox/system/Load.hpp"
 #include "plox/system/Motor.hpp"
 #include "plox/system/Music.hpp"
 #include "plox/system/Sounds.hpp"
 #include "plox/system/Tweenr.hpp"
+#include "plox/system/connect/POSTConnector.hpp"
 #include "plox/system/math/Pool.hpp"
 #include "plox/system/util/Align.hpp"
 #include "plox/system/util/FileUtil.hpp"
@@ -61,6 +64,9 @@ void resetServices() {
   FullScreen::reset();
   Keyb::reset();
   Cursor::reset();
+  Load::reset();
+  POSTConnector::reset();
+  Callback::reset();
   Tweenr::clear();
   runtime::TweenEngine::killAll();
   Music::reset();

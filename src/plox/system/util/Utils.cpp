@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plox/Plox.hpp"
+#include "plox/system/Load.hpp"
 #include "plox/system/util/MathUtil.hpp"
 #include "plox/system/util/StringUtil.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
@@ -57,7 +58,7 @@ bool hasScheme(std::string_view path) {
 }
 
 Utils::LibraryLookup& libraryLookup() {
-  static Utils::LibraryLookup lookup;
+  static Utils::LibraryLookup lookup = &Load::library;
   return lookup;
 }
 
@@ -193,7 +194,11 @@ Utils::Class Utils::asClass(std::string_view qualifiedName) {
 
 Utils::Class Utils::getDefinition(const std::string& url, std::string_view name) {
   const LibraryLookup lookup = libraryLookup();
-  std::shared_ptr<const runtime::AssetLibrary> lib = lookup ? lookup(url) : nullptr;
+  return definitionIn(lookup ? lookup(url) : nullptr, name);
+}
+
+Utils::Class Utils::definitionIn(const std::shared_ptr<const runtime::AssetLibrary>& lib,
+                                 std::string_view name) {
   if (!lib || name.empty()) return {};
   const std::string symbol(name);
   std::weak_ptr<const runtime::AssetLibrary> weak = lib;

@@ -53,7 +53,8 @@ class Utils {
     explicit operator bool() const { return static_cast<bool>(make); }
   };
   using ContainerPtr = runtime::DisplayObjectContainerPtr;
-  // The asset library loaded at run time from an address, or nullptr (the loader installs it).
+  // The asset library loaded at run time from an address, or nullptr (by default the loader's,
+  // Load::library).
   using LibraryLookup =
       std::function<std::shared_ptr<const runtime::AssetLibrary>(const std::string& url)>;
 
@@ -84,6 +85,9 @@ class Utils {
   static Class asClass(std::string_view qualifiedName);
   // A symbol (clip) or sound of the library loaded from the address; empty when there is none.
   static Class getDefinition(const std::string& url, std::string_view name);
+  // The same in a given library (nullptr: none).
+  static Class definitionIn(const std::shared_ptr<const runtime::AssetLibrary>& library,
+                            std::string_view name);
   // Returns the lookup it replaces.
   static LibraryLookup setLibraryLookup(LibraryLookup lookup);
 

@@ -1,0 +1,22 @@
+#pragma once
+// Pictures from outside (the network, a user's file): PNG, JPEG or GIF bytes decoded by
+// gdk-pixbuf's hardened loaders, never by hand. Pictures larger than a bitmap may be are refused
+// before their pixels are allocated.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "runtime/bitmap/BitmapData.hpp"
+
+namespace runtime {
+
+class ImageDecoder {
+ public:
+  // The picture as a transparent bitmap (opaque pictures keep alpha 0xFF); nullptr, and `error`
+  // when given, for empty bytes, bytes that are no picture, or a picture that is too large.
+  static std::shared_ptr<BitmapData> decode(std::span<const std::uint8_t> bytes,
+                                            std::string* error = nullptr);
+};
+
+}  // namespace runtime
