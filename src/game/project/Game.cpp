@@ -113,13 +113,8 @@ std::string Game::levelName() {
 }
 
 bool Game::levelOver() const {
-  if (ended_ || isEnded) return true;
   // Quitting from the pause pop-up leaves the level paused and its screen no longer current.
-  for (const auto& [name, screen] : plox::GameScreen::pool) {
-    if (!screen || screen->target != target) continue;
-    return !screen->screenLayer || screen->screenLayer->current != screen;
-  }
-  return false;
+  return ended_ || isEnded || screenLeft();
 }
 
 void Game::setInventoryInput(bool on) {

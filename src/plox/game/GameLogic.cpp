@@ -244,7 +244,18 @@ void GameLogic::loseAndRetry(const runtime::Value& text) {
 }
 
 void GameLogic::endGame() {
+  // Quit to the title while the end message showed: the player is not pulled back.
+  if (screenLeft()) return;
   GameScreen::show(isWinner ? screenWin : screenLose, static_cast<std::uint32_t>(transitionEnd));
+}
+
+bool GameLogic::screenLeft() {
+  if (!container) return false;
+  for (const auto& [name, screen] : GameScreen::pool) {
+    if (!screen || screen->target != container) continue;
+    return !screen->screenLayer || screen->screenLayer->current != screen;
+  }
+  return false;
 }
 
 void GameLogic::countDown() {

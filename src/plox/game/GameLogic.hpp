@@ -103,7 +103,11 @@ class GameLogic : public Members {
   static void win(const runtime::Value& text = runtime::Value());
   static void lose(const runtime::Value& text = runtime::Value());
   static void loseAndRetry(const runtime::Value& text = runtime::Value());
+  // The end screen, unless the player left the level's screen meanwhile.
   static void endGame();
+  // The level's screen (the screen whose clip is the container) is no longer current in its
+  // layer, as after quitting from a pause pop-up; false when the container is no screen's clip.
+  static bool screenLeft();
   // The overlay's count-down before getReady; without an overlay just getReady.
   static void countDown();
   // The clock's time-out; nothing happens on it.

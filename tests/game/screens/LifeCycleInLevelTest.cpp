@@ -1,6 +1,7 @@
 // A phone's life cycle inside a level: a deactivation during the get-ready message holds the
 // start, the pause pop-up's "no" resumes only a level that has not ended, and the music stopped
-// by the pause comes back however often the phone went to sleep meanwhile.
+// by the pause comes back however often the phone went to sleep meanwhile; quitting from the
+// pop-up during a level's end message leaves the player on the title.
 #include "PhoneFixture.hpp"
 #include "game/project/Game.hpp"
 #include "game/project/Screen_Game.hpp"
@@ -81,6 +82,18 @@ TEST_F(InLevelOnPhone, NoAfterTheLevelEndedDoesNotResumeIt) {
   for (int i = 0; i < 900 && current("Screen") == "Screen_Game"; ++i) tick();
   EXPECT_EQ(current("Screen"), "Screen_Lose");
   EXPECT_FALSE(GameLogic::isPlaying);
+}
+
+TEST_F(InLevelOnPhone, QuittingDuringTheEndMessageStaysOnTheTitle) {
+  untilPlaying();
+  game()->game->onEndLevel();
+  app().deactivate();
+  app().activate();
+  click(GameScreen::getInstance("Popup_Menu")->target->getChildByName("yesBtn"));
+  ASSERT_EQ(current("Screen"), "Screen_Splash");
+  tick(900);  // the message ends meanwhile
+  EXPECT_EQ(current("Screen"), "Screen_Splash");
+  EXPECT_TRUE(project::Screen_Splash::AT_SPLASH_SCREEN);
 }
 
 TEST_F(InLevelOnPhone, ThePausedMusicComesBackAfterTheDeviceSleptUnderThePopup) {
