@@ -514,12 +514,12 @@ def make_game_objects(lib):
     lib.symbol("EXPLODE", [frame([place("ExplosionTimeline", name="timeline")], stop=False)], cls="EXPLODE",
                comment="The explosion picture, for a disc 100 wide.")
     lib.symbol("GameObjects", [frame([
-        place("MINEBASIC", 100, 1300, "basic"), place("MINEMINI", 160, 1300, "mini"),
-        place("MINESLICE", 220, 1300, "splicer"), place("BOMBER", 280, 1300, "bomber"),
-        place("MINECLOUD", 340, 1300, "cloud"), place("MINESLICETARGET", 400, 1300, "splicer_target"),
-        place("BOMBERTARGET", 460, 1300, "bomber_target"), place("CLOUDTARGET", 520, 1300, "cloud_target"),
-        place("EXPLODE", 580, 1300, "explosion")])],
-        comment="One template per game-object linkage; the pool takes them off the display.")
+        place("MINEBASIC", 100, 1400, "basic"), place("MINEMINI", 160, 1400, "mini"),
+        place("MINESLICE", 220, 1400, "splicer"), place("BOMBER", 280, 1400, "bomber"),
+        place("MINECLOUD", 340, 1400, "cloud"), place("MINESLICETARGET", 400, 1400, "splicer_target"),
+        place("BOMBERTARGET", 460, 1400, "bomber_target"), place("CLOUDTARGET", 520, 1400, "cloud_target"),
+        place("EXPLODE", 580, 1400, "explosion")])],
+        comment="One template per game-object linkage, below the stage; the pool takes them off the display.")
     return seam, rocket
 
 
@@ -874,22 +874,26 @@ def make_screens(lib, seam, rocket):
         panel_art("art/ui/panel-result-%d.svg" % h, 660, h)
     bar = art("art/ui/result-bar.svg", 580, 64, '<rect x="2" y="2" width="576" height="60" rx="18" fill="%s" stroke="%s" stroke-width="3"/>' % (NIGHT3, INK))
 
-    def result_rows(rows, y0):
+    def result_rows(rows, y0, coin_row=None):
         kids = []
         for i, (key, disp, big) in enumerate(rows):
             y = y0 + i * 76
             if big:
                 kids.append(artc(bar, 110, y - 10))
-            kids.append(place("Text_Label", 130, y, key + "_text"))
-            kids.append(place("Value_Total" if big else "Value_Score", 450, y - 4, disp + "_displayer"))
+            # a label in a bar sits on the bar's middle line, as its figure does
+            kids.append(place("Text_Label", 130, y + (4 if big else 0), key + "_text"))
+            # the coins' figure leaves room for the coin inside the bar's right end
+            vx = 410 if key == coin_row else 450
+            kids.append(place("Value_Total" if big else "Value_Score", vx, y - 4, disp + "_displayer"))
+            if key == coin_row:
+                kids.append(artc(csrc, 640, y + 4, scale=0.55))
         return kids
 
     kids = [menu, area, artc("art/ui/panel-result-1010.svg", 70, 120), place("Text_Title", 100, 160, "resumetitle_text")]
     kids += result_rows([("resumescore", "resumescore", False), ("resumemines", "resumeminescore", False),
                          ("resumeclear", "resumeclearscore", False), ("resumetotal", "totalscoreresume", True),
-                         ("resumecoins", "coinbonus", True)], 290)
-    kids += [artc(csrc, 680, 590, scale=0.55),
-             place("Button_Continue", 230, 770, "continue_btn"),
+                         ("resumecoins", "coinbonus", True)], 290, coin_row="resumecoins")
+    kids += [place("Button_Continue", 230, 770, "continue_btn"),
              place("Button_Store", 90, 900, "store_btn"), place("Button_Coins", 410, 900, "get_coins_btn")]
     kids.append(place("Celebration", name="anim"))
     lib.symbol("Screen_Resume", [frame(kids, stop=False)], comment="After a passed level: bonuses and the coins earned.")
@@ -955,8 +959,8 @@ def make_game_screen(lib, seam, rocket, pictures):
                                   frame([artc(knob(YELLOW, 21), -30, -30)], label="down")],
                comment="The handle the player pulls.")
     lib.symbol("Launcher", [frame([artc("art/game/launcher-pad.svg", -75, -75),
-                                   place("LauncherArrow", 0, 20, "arrow"), place("LauncherHandle", 0, 20, "center")], stop=False)],
-               comment="The launcher; its origin is its centre.")
+                                   place("LauncherArrow", 0, 20, "arrow", rotation=-90), place("LauncherHandle", 0, 20, "center")], stop=False)],
+               comment="The launcher; its origin is its centre. The arrow points up until the first aim turns it.")
 
     # inventory: one choice per kind the player fires, with its count beside it
     kinds = [("basic", "BOMB", '<g transform="translate(36 42) scale(1.25)">' + bomb_body(20, "#39407a")
@@ -1001,14 +1005,14 @@ def make_game_screen(lib, seam, rocket, pictures):
     ssrc, ssz = ICONS["star"]
 
     # tutorial panel: the text, a pointing hand, and where the hand points for the first bomb
-    panel_art("art/ui/panel-tutorial.svg", 580, 150, fill=NIGHT3)
+    panel_art("art/ui/panel-tutorial.svg", 580, 120, fill=NIGHT3)
     hand = art("art/ui/hand.svg", 70, 90,
                '<path d="M30 2 C36 2 38 6 38 12 V40 C44 36 52 38 54 44 C60 42 66 46 66 52 V70 C66 82 58 88 46 88 H34 C24 88 18 82 14 74 L4 56 C2 50 6 46 12 48 L22 56 V12 C22 6 24 2 30 2 Z" '
                'fill="%s" stroke="%s" stroke-width="4" stroke-linejoin="round" transform="rotate(180 35 45)"/>' % (WHITE, INK))
     lib.symbol("PointingHand", [frame([artc(hand, -35, -90)], stop=False)], comment="Points down at what the tip talks about.")
-    lib.symbol("TutorialText", [frame([textc("textField", 0, 0, 540, 116, "", 22, WHITE, "center", True, True, True)], stop=False)])
+    lib.symbol("TutorialText", [frame([textc("textField", 0, 0, 540, 70, "", 22, WHITE, "center", True, True, True)], stop=False)])
     empty_symbol(lib, "Marker", comment="A spot for the tutorial's hand.")
-    lib.symbol("TutorialPanel", [frame([artc("art/ui/panel-tutorial.svg"), place("TutorialText", 20, 16, "text"),
+    lib.symbol("TutorialPanel", [frame([artc("art/ui/panel-tutorial.svg"), place("TutorialText", 20, 38, "text"),
                                         place("Marker", 290, 384, "firstload"), place("PointingHand", name="cursor")], stop=False)],
                comment="The one-shot tips of the first level.")
 
@@ -1017,9 +1021,18 @@ def make_game_screen(lib, seam, rocket, pictures):
                                                 ("Message_Big2", "_MESSAGE_ITEM1241515", 400, 56, 24, 8, 30, WHITE),
                                                 ("Message_Medium", "_MESSAGE_ITEM23", 200, 64, 22, 6, 42, YELLOW),
                                                 ("Message_Mini", "_Floaty_MC", 100, 40, 14, 4, 24, WHITE)):
+        # The message widens "area" to its text by scaling it, so the band has no rounded ends
+        # to stretch into an ellipse: it fades out at both ends instead, at any width.
+        fade = ('<linearGradient id="%s" x1="0" y1="0" x2="1" y2="0">'
+                '<stop offset="0" stop-color="%s" stop-opacity="0"/><stop offset="0.07" stop-color="%s" stop-opacity="%g"/>'
+                '<stop offset="0.93" stop-color="%s" stop-opacity="%g"/><stop offset="1" stop-color="%s" stop-opacity="0"/>'
+                '</linearGradient>')
         rel = art("art/ui/pill-%d.svg" % h, 100, h,
-                  '<rect x="2" y="2" width="96" height="%g" rx="%g" fill="%s" fill-opacity="0.88" stroke="%s" stroke-width="3"/>'
-                  % (h - 4, min(24, h / 2 - 2), INK, PANEL2))
+                  "<defs>" + fade % ("band", INK, INK, 0.94, INK, 0.94, INK) + fade % ("edge", YELLOW, YELLOW, 1, YELLOW, 1, YELLOW) + "</defs>"
+                  + '<rect x="0" y="3" width="100" height="%g" fill="url(#band)"/>' % (h - 6)
+                  + '<rect x="0" y="0" width="100" height="3" fill="url(#edge)"/>'
+                  + '<rect x="0" y="%g" width="100" height="3" fill="url(#edge)"/>' % (h - 3),
+                  view="0 0 100 %g" % h)
         lib.symbol("Pill_%d" % h, [frame([artc(rel, scaleX=w / 100)], stop=False)])
         lib.symbol(sym, [frame([place("Pill_%d" % h, name="area"),
                                 textc("textField", tx, ty, w - 2 * tx, h - 2 * ty + 4, "", size, color, "left", True, False, True)], stop=False)],
