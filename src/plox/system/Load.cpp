@@ -22,6 +22,7 @@
 #include "runtime/net/URLLoader.hpp"
 #include "runtime/net/URLLoaderDataFormat.hpp"
 #include "runtime/net/URLRequest.hpp"
+#include "runtime/net/URLVariables.hpp"
 
 namespace plox {
 
@@ -278,13 +279,16 @@ void Load::onProgress(runtime::Event& event) {
 void Load::onComplete() {
   if (state_ != State::LOADING) return;
   Ptr self = shared_from_this();
-  const std::string& text = loader_->text();
-  if (text.empty()) {
+  if (loader_->text().empty()) {
     // No data: asked for again, up to the attempt limit.
     start();
     return;
   }
-  bytes_.assign(text.begin(), text.end());
+  bytes_.assign(loader_->text().begin(), loader_->text().end());
+  runtime::URLVariables variables = loader_->variables();
+  // The transfer is over: its copy of the reply goes (a listener may end its loader).
+  loader_.reset();
+  const std::string_view text(reinterpret_cast<const char*>(bytes_.data()), bytes_.size());
 
   if (type_ == "image" || type_ == "assets") {
     // The slot is free again while the bytes are decoded.
@@ -310,7 +314,7 @@ void Load::onComplete() {
     finish(std::move(value));
   } else if (type_ == "vars") {
     runtime::Value record = runtime::Value::node();
-    for (const auto& [name, value] : loader_->variables().pairs()) record.set(name, value);
+    for (const auto& [name, value] : variables.pairs()) record.set(name, value);
     finish(std::move(record));
   } else {
     // sound and video: the bytes are kept; nothing reads them into a result.
@@ -348,7 +352,7 @@ void Load::fail(const std::optional<std::string>& why) {
   if (state_ == State::DONE || state_ == State::FAILED) return;
   Ptr self = shared_from_this();
   state_ = State::FAILED;
-  if (loader_) loader_->close();
+  loader_.reset();
   traceFailure(uri_, why ? *why : "null");
   leaveLoading();
 }
