@@ -31,6 +31,7 @@ std::string usage(const std::string& program) {
          "  --ticks N                number of 60 Hz ticks to run, then exit\n"
          "  --input FILE             scripted input, one event a line:\n"
          "                             TICK down|move|up X Y     pointer at stage (X, Y)\n"
+         "                             TICK menu X Y             the context menu opens there\n"
          "                             TICK keydown|keyup KEY    KEY: a name (A, SPACE, LEFT,\n"
          "                                                       NUMBER_1, F1, ..., the device "
          "keys\n"

@@ -51,6 +51,9 @@ void FrameLoop::deliver(const InputEvent& e) {
     case InputEvent::Kind::PointerUp:
       stage_.pointerUp(e.x, e.y);
       break;
+    case InputEvent::Kind::ContextMenu:
+      stage_.openContextMenu(e.x, e.y);
+      break;
     case InputEvent::Kind::KeyDown:
       stage_.keyDown(e.keyCode);
       native.keyDown(e.keyCode);

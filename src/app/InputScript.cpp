@@ -50,12 +50,13 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
       fail(runtime::quote(w[0]) + " is not a tick (1 or more)");
     if (w.size() < 2) fail("an event is missing after the tick");
     const std::string& verb = w[1];
-    if (verb == "down" || verb == "move" || verb == "up") {
+    if (verb == "down" || verb == "move" || verb == "up" || verb == "menu") {
       if (w.size() != 4) fail(verb + " needs X and Y");
       if (!toDouble(w[2], e.x) || !toDouble(w[3], e.y))
         fail("bad pointer position " + runtime::quote(w[2] + " " + w[3]));
       e.kind = verb == "down"   ? InputEvent::Kind::PointerDown
                : verb == "move" ? InputEvent::Kind::PointerMove
+               : verb == "menu" ? InputEvent::Kind::ContextMenu
                                 : InputEvent::Kind::PointerUp;
     } else if (verb == "keydown" || verb == "keyup") {
       if (w.size() != 3) fail(verb + " needs one key");
@@ -71,7 +72,7 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
       e.keyCode = static_cast<unsigned>(code);
       e.kind = verb == "keydown" ? InputEvent::Kind::KeyDown : InputEvent::Kind::KeyUp;
     } else {
-      fail("unknown event " + runtime::quote(verb) + " (down, move, up, keydown, keyup)");
+      fail("unknown event " + runtime::quote(verb) + " (down, move, up, menu, keydown, keyup)");
     }
     events.push_back(e);
   }

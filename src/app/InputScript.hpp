@@ -1,6 +1,7 @@
 #pragma once
 // Scripted input for headless runs: pointer and key events at given ticks, one a line.
-//   TICK down|move|up X Y      TICK keydown|keyup KEY      # comment
+//   TICK down|move|up X Y      TICK menu X Y      TICK keydown|keyup KEY      # comment
+// "menu" is a secondary (right) click: it opens the context menu at (X, Y).
 // KEY is a key name (A, SPACE, LEFT, ...), DEVICE_BACK or DEVICE_HOME (a phone's keys), or a code.
 #include <filesystem>
 #include <stdexcept>
@@ -10,7 +11,7 @@
 namespace app {
 
 struct InputEvent {
-  enum class Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp };
+  enum class Kind { PointerDown, PointerMove, PointerUp, ContextMenu, KeyDown, KeyUp };
   long tick = 0;
   Kind kind = Kind::PointerDown;
   double x = 0, y = 0;   // pointer events

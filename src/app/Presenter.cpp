@@ -196,6 +196,15 @@ void Presenter::toStage(int wx, int wy, double& sx, double& sy) const {
   viewToStage(view_, px, py, stage_->stageWidth(), stage_->stageHeight(), sx, sy);
 }
 
+double Presenter::stageUnitsPerWindowPoint() const {
+  if (!window_ || !stage_ || view_.w <= 0) return 1;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  SDL_GetRendererOutputSize(sdlRenderer_, &ow, &oh);
+  const double drawablePerPoint = ww > 0 && ow > 0 ? double(ow) / ww : 1;
+  return stage_->stageWidth() / double(view_.w) * drawablePerPoint;
+}
+
 SDL_Rect Presenter::initialWindowSize(int usableW, int usableH, double stageW, double stageH) {
   const double sw = std::max(1.0, stageW), sh = std::max(1.0, stageH);
   // Unknown screen: the stage's own size.

@@ -46,6 +46,8 @@ class Presenter {
 
   // A window point (SDL's window coordinates) in stage coordinates.
   void toStage(int wx, int wy, double& sx, double& sy) const;
+  // How many stage units one window point spans across (1 without a window).
+  double stageUnitsPerWindowPoint() const;
 
   // Writes what the renderer drew last as PNG; false with the reason in `error`.
   static bool writePng(const runtime::Renderer& renderer, const std::filesystem::path& file,

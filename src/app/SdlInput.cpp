@@ -25,6 +25,12 @@ void SdlInput::handle(const SDL_Event& e) {
       windowEvent(e.window);
       break;
     case SDL_MOUSEBUTTONDOWN:
+      if (e.button.button == SDL_BUTTON_RIGHT) {
+        // The context menu, drawn at the window's own scale so it reads the same at any size.
+        presenter_.toStage(e.button.x, e.button.y, sx, sy);
+        stage_.openContextMenu(sx, sy, presenter_.stageUnitsPerWindowPoint());
+        break;
+      }
       if (e.button.button != SDL_BUTTON_LEFT) break;
       // A drag that leaves the window still ends with its release.
       SDL_CaptureMouse(SDL_TRUE);

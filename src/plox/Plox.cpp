@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "plox/system/Benchmark.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/FullScreen.hpp"
@@ -29,8 +30,9 @@ struct Hooks {
 Hooks& hooks() {
   static auto* h = [] {
     auto* made = new Hooks;
-    // The default services and the screens; the benchmark sets its own hook.
+    // The default services and the screens.
     made->start[static_cast<std::size_t>(Plox::Service::FULL_SCREEN)] = &FullScreen::init;
+    made->start[static_cast<std::size_t>(Plox::Service::BENCHMARK)] = &Benchmark::init;
     made->start[static_cast<std::size_t>(Plox::Service::POINTER)] = &Cursor::init;
     made->start[static_cast<std::size_t>(Plox::Service::KEYBOARD)] = &Keyb::init;
     made->start[static_cast<std::size_t>(Plox::Service::SOUNDS)] = &Sounds::init;

@@ -10,9 +10,9 @@
 // without a parent (the usual case) starts at the first display frame at which it is on the stage.
 //
 // The services around Motor and Data are started through replaceable start hooks. Full screen,
-// keyboard, pointer, sounds and quality have default hooks (FullScreen::init, Keyb::init,
-// Cursor::init, Sounds::init, Quality::high), and so have the screens (GameScreen::initManager
-// and GameScreen::scan); the benchmark is started by the hook that its class sets. A step whose
+// benchmark, keyboard, pointer, sounds and quality have default hooks (FullScreen::init,
+// Benchmark::init, Keyb::init, Cursor::init, Sounds::init, Quality::high), and so have the
+// screens (GameScreen::initManager and GameScreen::scan). A step whose
 // hook is cleared, or was never set, is skipped, except quality, which then sets the stage's render
 // quality to "high" itself. The external configuration and assets package are fetched through
 // loader hooks (data only, never code), by default Load::xml and Load::assets; without a loader

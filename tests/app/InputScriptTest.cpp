@@ -21,9 +21,12 @@ TEST(InputScript, ReadsEventsInTickOrder) {
       "30 keydown SPACE\n"
       "31 keyup 77\n"
       "32 keydown DEVICE_BACK\n"
-      "33 keydown DEVICE_HOME\n",
+      "33 keydown DEVICE_HOME\n"
+      "40 menu 300 200\n",
       "in.txt");
-  ASSERT_EQ(events.size(), 7u);
+  ASSERT_EQ(events.size(), 8u);
+  EXPECT_EQ(events[7].kind, InputEvent::Kind::ContextMenu);
+  EXPECT_EQ(events[7].y, 200);
   EXPECT_EQ(events[5].keyCode, runtime::NativeApplication::BACK);
   EXPECT_EQ(events[6].keyCode, runtime::NativeApplication::HOME);
   EXPECT_EQ(events[0].kind, InputEvent::Kind::PointerDown);
@@ -50,6 +53,7 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       {"5 down 1", "down needs X and Y"},
       {"5 down 1 2 3", "down needs X and Y"},
       {"5 move a b", "bad pointer position"},
+      {"5 menu 1", "menu needs X and Y"},
       {"5 up nan 1", "bad pointer position"},
       {"5 keydown", "keydown needs one key"},
       {"5 keydown SPACEBAR", "unknown key \"SPACEBAR\""},

@@ -8,6 +8,7 @@
 #include "game/project/Screen_Splash.hpp"
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/LevelEditor.hpp"
+#include "plox/system/Benchmark.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/GameScreen.hpp"
 #include "plox/system/Music.hpp"
@@ -36,6 +37,7 @@ void Standalone::setUpClass() {
   classSetUp_ = true;
   mSaveData0 = std::make_shared<SaveData>();
   plox::Data::COOKIE_ID = "Vantrel";
+  plox::Benchmark::ON_MENU = true;
   plox::LevelEditor::isEnabled = false;
 }
 

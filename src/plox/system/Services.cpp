@@ -17,9 +17,11 @@
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/gui/button/Button.hpp"
 #include "plox/gui/button/Button_Boolean.hpp"
+#include "plox/system/Benchmark.hpp"
 #include "plox/system/Callback.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
+#include "plox/system/Debug.hpp"
 #include "plox/system/FullScreen.hpp"
 #include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
@@ -39,6 +41,8 @@ namespace plox {
 void resetServices() {
   // Users before what they use: screens and widgets leave the keyboard, the pointer and the frame
   // loop themselves, so those go after them; the tween wrappers before the engine they run on.
+  Benchmark::reset();
+  Debug::reset();
   GameScreen::reset();
   SFXCursorControl::reset();
   LevelEditor::isEnabled = true;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "runtime/display/ContextMenu.hpp"
 #include "runtime/display/DisplayObjectContainer.hpp"
 #include "runtime/display/Stage.hpp"
 

@@ -18,6 +18,7 @@
 
 namespace runtime {
 
+class ContextMenu;
 class DisplayObjectContainer;
 class Stage;
 
@@ -108,6 +109,10 @@ class DisplayObject : public EventDispatcher {
   bool useHandCursor() const { return useHandCursor_; }
   void setUseHandCursor(bool on) { useHandCursor_ = on; }
 
+  // The menu that a secondary click on this object, or on a descendant without one, opens.
+  const std::shared_ptr<ContextMenu>& contextMenu() const { return contextMenu_; }
+  void setContextMenu(std::shared_ptr<ContextMenu> menu) { contextMenu_ = std::move(menu); }
+
   // --- coordinates ---
   // Global means the space of the top-most ancestor (the stage when on stage).
   Point localToGlobal(const Point& p) const;
@@ -186,6 +191,7 @@ class DisplayObject : public EventDispatcher {
   BlendMode blendMode_ = BlendMode::NORMAL;
   std::shared_ptr<DisplayObject> mask_;
   DisplayObject* maskedBy_ = nullptr;
+  std::shared_ptr<ContextMenu> contextMenu_;
   bool cacheAsBitmap_ = false;
   bool mouseEnabled_ = true;
   bool doubleClickEnabled_ = false;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "runtime/core/Clock.hpp"
+#include "runtime/display/ContextMenu.hpp"
 #include "runtime/display/MovieClip.hpp"
 
 namespace runtime {
@@ -304,6 +306,12 @@ void Stage::updateOver(const std::shared_ptr<DisplayObject>& target) {
 
 void Stage::pointerDown(double x, double y) {
   auto keep = self<Stage>();
+  if (menuView_) {
+    menuPressed_ = menuView_->rowAt(x, y);
+    menuTakesUp_ = true;
+    if (menuPressed_ < 0) closeContextMenu();
+    return;
+  }
   pointerX_ = x;
   pointerY_ = y;
   pointerDown_ = true;
@@ -315,6 +323,10 @@ void Stage::pointerDown(double x, double y) {
 
 void Stage::pointerMove(double x, double y) {
   auto keep = self<Stage>();
+  if (menuView_) {
+    menuView_->highlight(menuView_->rowAt(x, y));
+    return;
+  }
   pointerX_ = x;
   pointerY_ = y;
   auto target = targetAt(x, y);
@@ -324,6 +336,21 @@ void Stage::pointerMove(double x, double y) {
 
 void Stage::pointerUp(double x, double y) {
   auto keep = self<Stage>();
+  if (menuTakesUp_) {
+    menuTakesUp_ = false;
+    const int row = menuView_ ? menuView_->rowAt(x, y) : -1;
+    if (row < 0 || row != menuPressed_) return;
+    ContextMenuItemPtr item = menuView_->items()[static_cast<std::size_t>(row)];
+    if (!item->enabled) return;
+    ContextMenuEvent e(ContextMenuEvent::MENU_ITEM_SELECT);
+    auto owner = menuOwner_.lock();
+    auto target = menuTarget_.lock();
+    e.contextMenuOwner = owner.get();
+    e.mouseTarget = target.get();
+    closeContextMenu();
+    item->dispatchEvent(e);
+    return;
+  }
   pointerX_ = x;
   pointerY_ = y;
   pointerDown_ = false;
@@ -392,6 +419,11 @@ void sendKey(Stage& stage, DisplayObject& target, const char* type, unsigned key
 
 void Stage::keyDown(unsigned keyCode, unsigned charCode, bool repeat) {
   auto keep = self<Stage>();
+  constexpr unsigned ESCAPE = 27;
+  if (menuView_ && keyCode == ESCAPE) {
+    closeContextMenu();
+    return;
+  }
   auto f = focus();
   DisplayObject& target = (f && f->stage() == this) ? *f : *this;
   sendKey(*this, target, KeyboardEvent::KEY_DOWN, keyCode, charCode, repeat, shift_, ctrl_, alt_);
@@ -402,6 +434,49 @@ void Stage::keyUp(unsigned keyCode, unsigned charCode) {
   auto f = focus();
   DisplayObject& target = (f && f->stage() == this) ? *f : *this;
   sendKey(*this, target, KeyboardEvent::KEY_UP, keyCode, charCode, false, shift_, ctrl_, alt_);
+}
+
+bool Stage::openContextMenu(double x, double y, double scale) {
+  auto keep = self<Stage>();
+  closeContextMenu();
+  auto target = targetAt(x, y);
+  DisplayObject* owner = nullptr;
+  for (DisplayObject* o = target.get(); o && !owner; o = o->parent()) {
+    if (o->contextMenu()) owner = o;
+  }
+  // Anywhere on the display the application's own menu serves: the top-most root that has one.
+  for (auto it = children().rbegin(); !owner && it != children().rend(); ++it) {
+    if ((*it)->contextMenu()) owner = it->get();
+  }
+  if (!owner) return false;
+  ContextMenuPtr menu = owner->contextMenu();
+  auto ownerHeld = owner->self<DisplayObject>();
+  ContextMenuEvent opening(ContextMenuEvent::MENU_SELECT);
+  opening.contextMenuOwner = owner;
+  opening.mouseTarget = target.get();
+  menu->dispatchEvent(opening);  // its listeners may still change the items
+  if (!(scale > 0) || !std::isfinite(scale)) scale = 1;
+  auto view = std::make_shared<ContextMenuView>(menu, scale);
+  if (view->items().empty()) return false;
+  view->placeAt(x, y, stageWidth_, stageHeight_);
+  view->highlight(view->rowAt(x, y));
+  menuOwner_ = ownerHeld;
+  menuTarget_ = target;
+  menuPressed_ = -1;
+  menuTakesUp_ = false;
+  menuView_ = view;
+  addChild(view);
+  return true;
+}
+
+void Stage::closeContextMenu() {
+  if (!menuView_) return;
+  auto view = std::move(menuView_);
+  menuView_.reset();
+  menuOwner_.reset();
+  menuTarget_.reset();
+  menuPressed_ = -1;
+  if (view->parent() == this) removeChild(view.get());
 }
 
 bool Stage::handCursor() const {

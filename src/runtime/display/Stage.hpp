@@ -10,6 +10,10 @@
 #include "runtime/display/DisplayObjectContainer.hpp"
 
 namespace runtime {
+class ContextMenuView;
+}
+
+namespace runtime {
 
 class Stage : public DisplayObjectContainer {
  public:
@@ -65,6 +69,16 @@ class Stage : public DisplayObjectContainer {
   double pointerX() const { return pointerX_; }
   double pointerY() const { return pointerY_; }
   bool pointerIsDown() const { return pointerDown_; }
+  // --- context menu (see ContextMenu.hpp) ---
+  // Opens the menu for the stage point, drawn at `scale` stage units per menu unit (the shell
+  // passes what makes it read at the window's own size); false when no menu with a visible item
+  // is there. While it is open it takes the pointer: a release on the item pressed chooses it, a
+  // press outside or the Escape key closes it, and neither reaches the display.
+  bool openContextMenu(double x, double y, double scale = 1);
+  void closeContextMenu();
+  // The open menu's view (nullptr when closed).
+  const std::shared_ptr<ContextMenuView>& contextMenuView() const { return menuView_; }
+
   // The top-most pointer target under a stage point (the stage when nothing else).
   DisplayObject* hitTarget(double x, double y);
   // Whether the shell should show the hand cursor (over a button-mode object that wants it).
@@ -103,6 +117,10 @@ class Stage : public DisplayObjectContainer {
   std::weak_ptr<DisplayObject> lastClick_;
   double lastClickMs_ = -1e18;
   std::shared_ptr<const FrameLists> frameLists_;
+  std::shared_ptr<ContextMenuView> menuView_;
+  std::weak_ptr<DisplayObject> menuOwner_, menuTarget_;
+  int menuPressed_ = -1;      // the row pressed in the open menu
+  bool menuTakesUp_ = false;  // the press went to the menu, so its release does too
 };
 
 using StagePtr = std::shared_ptr<Stage>;
