@@ -32,7 +32,6 @@ runtime::TextFieldPtr label(double size, std::uint32_t color, double x, double y
   f.size = size;
   f.color = color;
   t->setDefaultTextFormat(f);
-  t->setAutoSize(runtime::TextFieldAutoSize::LEFT);
   t->setSelectable(false);
   t->setMouseEnabled(false);
   t->setX(x);
@@ -89,7 +88,19 @@ double BenchmarkContent::width() {
   return Plox::stage ? Plox::stage->stageWidth() : 0;
 }
 
-void BenchmarkContent::placeInfo() { info_->setX(width() - info_->width() - INFO_MARGIN); }
+// Sizing a field to its text lays the text out, which sets the fonts up: a hidden overlay (in
+// every run, tests included) never needs that, so the fields start sizing at the first drawing.
+void BenchmarkContent::sizeToText() {
+  if (sized_) return;
+  sized_ = true;
+  for (const auto* t : {&info_, &minFps_, &maxFps_, &minMem_, &maxMem_})
+    (*t)->setAutoSize(runtime::TextFieldAutoSize::LEFT);
+}
+
+void BenchmarkContent::placeInfo() {
+  sizeToText();
+  info_->setX(width() - info_->width() - INFO_MARGIN);
+}
 
 void BenchmarkContent::resize() {
   const double w = width();
@@ -107,7 +118,7 @@ void BenchmarkContent::resize() {
   g.lineTo(GRAPH_X, AXIS_TOP_MEM);
   g.moveTo(GRAPH_X, MEM_GRAPH_Y);
   g.lineTo(w - RIGHT_MARGIN, MEM_GRAPH_Y);
-  // Measuring the text lays it out: not worth it while hidden (showing redraws it anyway).
+  // Measuring the text lays it out: not worth it while hidden (showing places it anyway).
   if (parent()) placeInfo();
 }
 
@@ -139,6 +150,7 @@ void BenchmarkContent::drawGraph(runtime::Graphics& g, const std::vector<double>
 }
 
 void BenchmarkContent::redraw(const Figures& f) {
+  sizeToText();
   if (f.runningMs >= 1000) {
     minFps_->setText(fixed3(f.minFps) + " Fps");
     maxFps_->setText(fixed3(f.maxFps) + " Fps");

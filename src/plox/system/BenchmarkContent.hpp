@@ -63,6 +63,7 @@ class BenchmarkContent : public runtime::Sprite {
                                                  double highest, double w, std::int32_t history);
 
  private:
+  void sizeToText();
   void placeInfo();
   static void drawGraph(runtime::Graphics& g, const std::vector<double>* samples, double lowest,
                         double highest, std::uint32_t color, std::int32_t history);
@@ -70,6 +71,7 @@ class BenchmarkContent : public runtime::Sprite {
   std::shared_ptr<runtime::Shape> box_;
   runtime::TextFieldPtr info_, minFps_, maxFps_, minMem_, maxMem_;
   std::shared_ptr<runtime::Shape> fpsGraph_, memGraph_;
+  bool sized_ = false;
 };
 
 }  // namespace plox
