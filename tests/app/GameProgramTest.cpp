@@ -274,3 +274,34 @@ TEST_F(GamePlay, TheLastLevelPassedLeadsToTheWinScreenAndBackToTheTitle) {
   expectRecord({{"coins", 530}, {"lastPassedLevel", 24}});
   looksLike("win", "game-win");
 }
+
+TEST(GameProgram, TheBenchmarkOverlayOpensFromTheContextMenuOverTheTitle) {
+  TempDir dir;
+  auto r = play(dir.path / "data", 320, "tests/app/game/benchmark.input",
+                {shotAt(dir.path, 185, "before"), shotAt(dir.path, 195, "menu"),
+                 shotAt(dir.path, 240, "overlay"), shotAt(dir.path, 320, "closed")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto before = runtime::BitmapData::decodePNG((dir.path / "before.png").string());
+  auto menu = runtime::BitmapData::decodePNG((dir.path / "menu.png").string());
+  auto overlay = runtime::BitmapData::decodePNG((dir.path / "overlay.png").string());
+  auto closed = runtime::BitmapData::decodePNG((dir.path / "closed.png").string());
+  ASSERT_TRUE(before && menu && overlay && closed);
+  auto sum = [](std::uint32_t rgb) {
+    return (rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF);
+  };
+  // The menu: a light box where the title's button was.
+  EXPECT_GT(sum(menu->getPixel(520, 605)), 600u);
+  EXPECT_LT(sum(before->getPixel(520, 605)), 600u);
+  // The overlay: the band across the top darkens the title's sky to a tenth, its info line reads
+  // in light grey at the right, and below the band the title is as it was.
+  for (int x : {100, 300, 500, 790}) {
+    EXPECT_LT(sum(overlay->getPixel(x, 118)) * 4, sum(before->getPixel(x, 118)) + 4) << x;
+    EXPECT_EQ(sum(closed->getPixel(x, 118)), sum(before->getPixel(x, 118))) << x;
+  }
+  int lit = 0;
+  for (int x = 380; x < 790; ++x)
+    for (int y = 98; y < 115; ++y) lit += sum(overlay->getPixel(x, y)) > 450 ? 1 : 0;
+  EXPECT_GT(lit, 200);
+  EXPECT_EQ(overlay->getPixel(400, 700), before->getPixel(400, 700));
+  EXPECT_EQ(menu->getPixel(400, 60), before->getPixel(400, 60));
+}
