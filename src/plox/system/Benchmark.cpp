@@ -64,9 +64,7 @@ double Benchmark::averageFps() {
 
 double Benchmark::currentMem() { return runtime::System::totalMemory() / 1024 / 1000; }
 
-void Benchmark::updateExtremes() {
-  const double fps = currentFps();
-  const double mem = currentMem();
+void Benchmark::updateExtremes(double fps, double mem) {
   minFps = std::min(minFps, fps);
   maxFps = std::max(maxFps, fps);
   minMem = std::min(minMem, mem);
@@ -84,19 +82,20 @@ void Benchmark::onFrame() {
   ++frames;
   ++totalFrames;
   if (currentTime - lastTime < 1000) return;
-  if (displayed) {
-    updateExtremes();
-    resize();
-  } else {
-    updateExtremes();
-  }
-  push(fpsList, currentFps());
-  push(memList, currentMem());
+  // Measured once, so the extremes, the drawing and the lists agree.
+  const double fps = currentFps();
+  const double mem = currentMem();
+  updateExtremes(fps, mem);
+  if (displayed) redraw(fps, mem);
+  push(fpsList, fps);
+  push(memList, mem);
   lastTime = currentTime;
   frames = 0;
 }
 
-void Benchmark::resize() {
+void Benchmark::resize() { redraw(currentFps(), currentMem()); }
+
+void Benchmark::redraw(double fps, double mem) {
   if (!content) return;
   BenchmarkContent::Figures f;
   f.runningMs = currentTime - startTime;
@@ -104,9 +103,9 @@ void Benchmark::resize() {
   f.maxFps = maxFps;
   f.minMem = minMem;
   f.maxMem = maxMem;
-  f.currentFps = currentFps();
+  f.currentFps = fps;
   f.averageFps = averageFps();
-  f.currentMem = currentMem();
+  f.currentMem = mem;
   f.fpsList = &fpsList;
   f.memList = &memList;
   f.history = history;
@@ -121,8 +120,10 @@ void Benchmark::showOverlay() {
   if (Plox::root) Plox::root->addChild(content);
   // Its band follows the screens' width, which may have changed while it was away.
   content->resize();
-  updateExtremes();
-  resize();
+  const double fps = currentFps();
+  const double mem = currentMem();
+  updateExtremes(fps, mem);
+  redraw(fps, mem);
 }
 
 void Benchmark::hideOverlay() {

@@ -73,7 +73,8 @@ class Benchmark {
 
  private:
   static void onFrame();
-  static void updateExtremes();
+  static void updateExtremes(double fps, double mem);
+  static void redraw(double fps, double mem);
   static void push(std::vector<double>& list, double sample);
   static inline runtime::ListenerId frameListener_ = 0;
   static inline std::weak_ptr<runtime::DisplayObject> frameSource_;

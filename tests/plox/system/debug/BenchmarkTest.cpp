@@ -96,6 +96,22 @@ TEST_F(BenchmarkTest, EachSecondASampleOfDisplayFramesAndMemoryWhileHiddenTheExt
   EXPECT_DOUBLE_EQ(Benchmark::averageFps(), 114 / 3.0);
 }
 
+TEST_F(BenchmarkTest, ASampleIsMeasuredOnceForTheListsTheExtremesAndTheDrawing) {
+  // Memory that grows with every look at it: the figures of one sample must still agree.
+  runtime::System::setMemorySource([n = 0.0]() mutable { return ++n * 1024000.0; });
+  Benchmark::init();
+  Benchmark::showOverlay();
+  frames(40, 25);
+  frames(40, 25);
+  ASSERT_EQ(Benchmark::memList.size(), 2u);
+  EXPECT_EQ(Benchmark::memList[0], Benchmark::maxMem);
+  const std::string info = Benchmark::content->info()->text();
+  EXPECT_NE(
+      info.find("Memory Used " + std::to_string(static_cast<int>(Benchmark::maxMem)) + ".000"),
+      std::string::npos)
+      << info;
+}
+
 TEST_F(BenchmarkTest, TheSixtyFirstSamplePushesTheOldestOut) {
   Benchmark::init();
   for (int second = 1; second <= 61; ++second) {
