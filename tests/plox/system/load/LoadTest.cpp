@@ -10,6 +10,7 @@
 #include "plox/system/util/Utils.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/display/Bitmap.hpp"
 #include "runtime/display/DisplayObjectContainer.hpp"
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/TextField.hpp"
@@ -100,6 +101,22 @@ TEST_F(LoadTest, SwfCallbacksGetAFreshDecodingEach) {
   EXPECT_NE(a, b);
   EXPECT_NE(b, c);
   EXPECT_TRUE(c->getChildByName("Screen_Bonus"));
+}
+
+TEST_F(LoadTest, BytesDecodeAsAPackageOrAPicture) {
+  Received got;
+  const std::string png = dotPng();
+  Load::byte(std::span(reinterpret_cast<const std::uint8_t*>(png.data()), png.size()), got.fn);
+  ASSERT_EQ(got.values.size(), 1u);
+  auto picture = got.values[0].object<runtime::Bitmap>();
+  ASSERT_TRUE(picture && picture->bitmapData());
+  EXPECT_EQ(picture->bitmapData()->width(), 24);
+
+  runtime::TraceCapture trace;
+  const std::string junk = "neither";
+  Load::byte(std::span(reinterpret_cast<const std::uint8_t*>(junk.data()), junk.size()), got.fn);
+  EXPECT_EQ(got.values.size(), 1u);
+  EXPECT_TRUE(trace.contains("[Load::byte] ERROR no package"));
 }
 
 TEST_F(LoadTest, OneJobPerUriSharedByEveryCaller) {
@@ -297,12 +314,19 @@ TEST_F(LoadTest, JobsThatCannotBeReadHoldNoSlot) {
   // No type: failed at once, never sent, never answered.
   Load::Ptr untyped = Load::load("pic.jpg?x=1", std::nullopt, got.fn);
   EXPECT_EQ(untyped->state(), Load::State::FAILED);
+  // Sound and video transfer their bytes and give no result.
+  write("music.mp3", "ID3 bytes of a track");
+  Load::sound("music.mp3", got.fn);
   Load::bulk("a.json,,b.xml");
-  EXPECT_EQ(Load::loadingCount(), 2u);
+  EXPECT_EQ(Load::loadingCount(), 3u);
   EXPECT_EQ(Load::pool.at("b.xml")->type(), "xml");
   runtime::Network::poll();
   EXPECT_EQ(Load::pool.at("a.json")->state(), Load::State::DONE);
   EXPECT_EQ(Load::pool.at("a.json")->data().toNumber(), 1);
+  Load::Ptr music = Load::pool.at("music.mp3");
+  EXPECT_EQ(music->state(), Load::State::DONE);
+  EXPECT_EQ(music->bytes().size(), 20u);
+  Load::sound("music.mp3", got.fn);
   EXPECT_TRUE(got.values.empty());
 }
 
