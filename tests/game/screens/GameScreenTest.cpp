@@ -4,6 +4,7 @@
 #include <string>
 
 #include "game/project/Destructible.hpp"
+#include "game/project/Game.hpp"
 #include "game/project/GameClasses.hpp"
 #include "game/project/Screen_Game.hpp"
 #include "game/project/Standalone.hpp"
@@ -11,6 +12,7 @@
 #include "plox/game/Level.hpp"
 #include "plox/game/LevelEditor.hpp"
 #include "plox/screens/ScreensFixture.hpp"
+#include "plox/system/Data.hpp"
 #include "plox/system/Music.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
@@ -94,9 +96,15 @@ TEST_F(GameScreenOnPack, TheFinishButtonWorksFromEightyPercentAndPassesTheLevel)
   tick();
   EXPECT_EQ(shownPercent(), "85%");
   EXPECT_DOUBLE_EQ(child("finish_btn")->alpha(), 1);
+  ASSERT_TRUE(screen->game->inventory);
+  const double held = screen->game->inventory->total;
+  ASSERT_GT(held, 0);
   click("finish_btn");
   EXPECT_TRUE(plox::GameLogic::isEnded);
   EXPECT_TRUE(plox::GameLogic::isWinner);
+  // The bombs still held pay their bonus.
+  EXPECT_EQ(plox::Data::get("minescore"),
+            held * plox::Data::config["scoring"]["mineleft"].toNumber());
   EXPECT_EQ(static_cast<double>(Standalone::mSaveData0->lastPassedLevel), 1);
   for (int i = 0; i < 900 && GameScreen::layers["Screen"]->current->name == "Screen_Game"; ++i)
     tick();
