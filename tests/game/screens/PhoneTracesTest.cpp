@@ -1,11 +1,12 @@
-// The document class's trace lines on a phone: the start, the life cycle, the offer wall's points
-// (accepted and refused) and its failed balance request.
+// The document class's class set-up, and its trace lines on a phone: the start, the life cycle,
+// the offer wall's points (accepted and refused) and its failed balance request.
 #include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "PhoneFixture.hpp"
+#include "plox/system/Benchmark.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/services/OfferWallEvent.hpp"
 
@@ -15,6 +16,13 @@ using gamescreens::PhoneGameTest;
 
 bool has(const runtime::TraceCapture& trace, const std::string& line) {
   return std::find(trace.lines().begin(), trace.lines().end(), line) != trace.lines().end();
+}
+
+TEST_F(PhoneGameTest, TheClassSetUpPutsTheBenchmarkOnTheMenu) {
+  plox::Benchmark::ON_MENU = false;
+  startOnPhone(false);
+  EXPECT_TRUE(plox::Benchmark::ON_MENU);
+  EXPECT_TRUE(plox::Benchmark::menuItem);
 }
 
 TEST_F(PhoneGameTest, TheDocumentClassTracesItsLifeCycleAndTheOfferWall) {
