@@ -278,7 +278,8 @@ void Stage::updateOver(const std::shared_ptr<DisplayObject>& target) {
   auto old = over_.lock();
   if (old == target) return;
   over_ = target;
-  if (old && old->stage() != this) old.reset();
+  // An object taken off the stage under the pointer still hears that the pointer left it, or a
+  // button shown again later would keep its roll-over look.
   std::vector<DisplayObject*> oldLine = old ? lineage(old.get()) : std::vector<DisplayObject*>{};
   std::vector<DisplayObject*> newLine =
       target ? lineage(target.get()) : std::vector<DisplayObject*>{};

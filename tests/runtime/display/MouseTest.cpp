@@ -168,6 +168,25 @@ TEST_F(Pointer, OverOutAndRollTracking) {
                                            "rollOut:layer"}));
 }
 
+TEST_F(Pointer, AnObjectTakenOffTheStageUnderThePointerHearsItLeft) {
+  for (const auto& o : std::vector<std::shared_ptr<DisplayObject>>{button, layer}) {
+    for (const char* t : {MouseEvent::MOUSE_OUT, MouseEvent::ROLL_OUT}) {
+      DisplayObject* self = o.get();
+      o->addEventListener(t, [this, self, t](Event& e) {
+        if (e.target() == self) log.push_back(std::string(t) + ":" + self->name());
+      });
+    }
+  }
+  stage->pointerMove(55, 55);
+  layer->removeChild(button.get());
+  EXPECT_TRUE(log.empty());  // nothing until the pointer is looked at again
+  stage->pointerMove(56, 56);
+  EXPECT_EQ(log, (std::vector<std::string>{"mouseOut:button", "rollOut:button"}));
+  log.clear();
+  stage->pointerMove(57, 57);  // once only
+  EXPECT_TRUE(log.empty());
+}
+
 TEST_F(Pointer, ClickNeedsPressAndReleaseOnTheSameObject) {
   int clicks = 0;
   button->addEventListener(MouseEvent::CLICK, [&](Event&) { ++clicks; });
