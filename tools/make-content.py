@@ -318,9 +318,10 @@ def menu_sky():
     for i, c in enumerate([NIGHT2, NIGHT3, "#3a3380"]):
         b.append('<rect y="%d" width="800" height="%d" fill="%s"/>' % (520 + i * 170, 1280, c))
     b.append(stars(rng, 90, 0, 0, 800, 760))
-    b.append('<circle cx="640" cy="170" r="78" fill="#ffe7a3"/>')
-    b.append('<circle cx="612" cy="150" r="16" fill="#f1cf7c"/><circle cx="668" cy="200" r="11" fill="#f1cf7c"/>'
-             '<circle cx="660" cy="132" r="8" fill="#f1cf7c"/>')
+    # the moon keeps to the top corner, clear of every screen's heading and of the logo
+    b.append('<circle cx="724" cy="66" r="44" fill="#ffe7a3"/>')
+    b.append('<circle cx="708" cy="55" r="9" fill="#f1cf7c"/><circle cx="740" cy="83" r="6" fill="#f1cf7c"/>'
+             '<circle cx="735" cy="45" r="4.5" fill="#f1cf7c"/>')
     # hills with scorched craters: the game's trade
     b.append('<path d="M0 1010 C140 930 260 960 400 1000 C540 1040 660 930 800 960 V1280 H0 Z" fill="%s"/>' % PANEL)
     b.append('<path d="M0 1110 C160 1050 300 1090 430 1120 C580 1150 690 1070 800 1090 V1280 H0 Z" fill="%s"/>' % PANEL2)
