@@ -803,12 +803,12 @@ def make_screens(lib, seam, rocket):
         comment="The title: play, store, free coins, the tutorial switch and the sound switches.")
 
     # -- pause
-    panel_art("art/ui/panel-paused.svg", 600, 520, title="PAUSED")
+    panel_art("art/ui/panel-paused.svg", 600, 450, title="PAUSED")
     lib.symbol("Popup_Menu", [frame([
-        place("Backdrop_Dim"), area, artc("art/ui/panel-paused.svg", 100, 380),
-        textc("screenMsg", 140, 490, 520, 150, "Quit to Main Menu? Any progress will be lost.", 32, WHITE, "center",
+        place("Backdrop_Dim"), area, artc("art/ui/panel-paused.svg", 100, 420),
+        textc("screenMsg", 140, 525, 520, 110, "Quit to Main Menu? Any progress will be lost.", 32, WHITE, "center",
               multiline=True),
-        place("Button_No", 140, 720, "noBtn"), place("Button_Yes", 420, 720, "yesBtn")], stop=False)],
+        place("Button_No", 140, 690, "noBtn"), place("Button_Yes", 420, 690, "yesBtn")], stop=False)],
         comment="The pause pop-up over a level.")
 
     # -- level select
