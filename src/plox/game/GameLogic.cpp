@@ -4,6 +4,7 @@
 
 #include "plox/Plox.hpp"
 #include "plox/game/AnimOverlay.hpp"
+#include "plox/game/Dust.hpp"
 #include "plox/game/GameObject.hpp"
 #include "plox/game/Level.hpp"
 #include "plox/game/Score.hpp"
@@ -77,7 +78,7 @@ void GameLogic::init(const ClipPtr& clip) {
     Tutorial::init(childOf(*clip, "tutorial"));
     Level::init(childOf(*clip, "level"));
     Message::scan(clip);
-    // Particle emitters are not part of this build yet: "dust" children are left alone.
+    Dust::scan(clip);
   }
   const double w = area ? area->width() : 0, h = area ? area->height() : 0;
   messagePos.x = w / 2;

@@ -1,7 +1,9 @@
 #include "plox/system/Services.hpp"
 
 #include "plox/Plox.hpp"
+#include "plox/canvas/View.hpp"
 #include "plox/game/AnimOverlay.hpp"
+#include "plox/game/Dust.hpp"
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/GameObject.hpp"
 #include "plox/game/Level.hpp"
@@ -50,6 +52,8 @@ void resetServices() {
   Level::clear();
   AnimOverlay::clear();
   GameObject::reset();
+  Dust::clear();
+  View::reset();
   Behavior::clearLinkages();
   MCPool::reset();
   Tutorial::clear();
