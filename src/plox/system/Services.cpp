@@ -1,6 +1,7 @@
 #include "plox/system/Services.hpp"
 
 #include "plox/Plox.hpp"
+#include "plox/apps/Connect.hpp"
 #include "plox/canvas/View.hpp"
 #include "plox/game/AnimOverlay.hpp"
 #include "plox/game/Dust.hpp"
@@ -44,6 +45,7 @@ void resetServices() {
   // Users before what they use: screens and widgets leave the keyboard, the pointer and the frame
   // loop themselves, so those go after them; the tween wrappers before the engine they run on.
   Benchmark::reset();
+  Connect::reset();
   Debug::reset();
   GameScreen::reset();
   SFXCursorControl::reset();

@@ -1,0 +1,166 @@
+#pragma once
+// The framework's client of online services: sign-in to the hosted backend (by game id, or
+// through the social network's access token), the remote-call gateway, the backend's object
+// store, the social network's web API, and the caches of users the later operations fill.
+//
+// Settings are public statics, changeable before use. The secrets and the hosts have no value in
+// the code: readSettings() takes them from the launch parameters (names in Setting below), once,
+// at the first sign-in, for every setting still at its built-in value. Access tokens are kept in
+// memory for the run only, never traced, shown or stored.
+//
+// Answers travel through the callback keys of Callback. A failed request is traced (by the error
+// handler, or as "ERROR!" by Callback::onError) and its callbacks are never called; operations
+// that need the backend do nothing before a sign-in succeeded.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "runtime/core/Fn.hpp"
+#include "runtime/core/Value.hpp"
+#include "runtime/online/BackendClient.hpp"
+
+namespace runtime {
+class RemotingConnection;
+}
+
+namespace plox {
+
+class Connect {
+ public:
+  using Ready = runtime::Fn<void(const runtime::Value&)>;
+  using Answer = runtime::Fn<void(const runtime::Value&)>;
+
+  // The launch parameters that configure the client.
+  struct Setting {
+    static constexpr const char* BACKEND_ID = "ONLINE_BACKEND_ID";
+    static constexpr const char* APP_ID = "ONLINE_APP_ID";
+    static constexpr const char* BACKEND_URL = "ONLINE_BACKEND_URL";
+    static constexpr const char* GRAPH_URL = "ONLINE_GRAPH_URL";
+    static constexpr const char* REST_URL = "ONLINE_REST_URL";
+    static constexpr const char* APP_URL = "ONLINE_APP_URL";
+    static constexpr const char* APP_NAME = "ONLINE_APP_NAME";
+    static constexpr const char* GATEWAY = "ONLINE_GATEWAY";
+    static constexpr const char* MEDIA_PATH = "ONLINE_MEDIA_PATH";
+    static constexpr const char* DEVELOPMENT_SERVER = "ONLINE_DEVELOPMENT_SERVER";
+  };
+  // The launch parameters a social-network page hands the application.
+  static constexpr const char* PARAM_GAME_ID = "fb_access_tokensitebox_gameid";
+  static constexpr const char* PARAM_APP_ID = "fb_access_tokenfb_application_id";
+  static constexpr const char* PARAM_ACCESS_TOKEN = "fb_access_token";
+
+  static constexpr const char* DEFAULT_GAME_ID = "duzizevuderod";
+  static constexpr const char* DEFAULT_USER_ID = "ORVANDI";
+  static constexpr const char* DEFAULT_DEVELOPMENT_SERVER = "127.0.0.1:8184";
+
+  // ---- settings ----
+  static inline std::string backend_id;
+  static inline std::string app_id;
+  static inline std::string connection_id = "public";
+  static inline std::string gameId = DEFAULT_GAME_ID;
+  static inline std::string appURL;
+  static inline std::string appNAME;
+  // Ends in "/amfphp/gateway.php"; empty: no gateway.
+  static inline std::string gateway;
+  // Ends in "/media/".
+  static inline std::string remote_mediapath;
+  static inline std::string developmentServer = DEFAULT_DEVELOPMENT_SERVER;
+  static inline std::string user_id = DEFAULT_USER_ID;
+  static inline bool LOCAL_MODE = true;
+  static inline bool HAS_LOBBY = false;
+  static inline std::function<void()> onUpdateCoins;
+  // The backend's base address (http or https).
+  static inline std::string backend_url;
+  // The social network's graph interface and its old web interface, both HTTPS, ending in "/".
+  static inline std::string graph_url;
+  static inline std::string rest_url;
+
+  // ---- caches, kept for the run ----
+  static inline runtime::Value USER_INFO = runtime::Value::node();
+  static inline std::map<std::string, runtime::Value> USERS;
+  static inline runtime::Value FRIENDS = runtime::Value::list({});
+  static inline runtime::Value APP_USERS = runtime::Value::list({});
+  static inline runtime::Value NEIGHBORS = runtime::Value::list({});
+  static inline runtime::Value ONLINE_USERS = runtime::Value::list({});
+  static inline runtime::Value ONLINE_FRIENDS = runtime::Value::list({});
+
+  // Applies the launch parameters to the settings still at their built-in values (once; later
+  // calls do nothing until reset).
+  static void readSettings();
+
+  // ---- sign-in and connection ----
+  static void connectBackend(const std::string& gameIdGiven = "", const Ready& ready = nullptr);
+  static void facebook(const std::string& gameIdGiven = "", const std::string& appIdGiven = "",
+                       const Ready& ready = nullptr);
+  static void connectRemote();
+  static void connectLobby(const Ready& callback);
+
+  // The backend client once signed in, else nullptr.
+  static const runtime::BackendClient::Ptr& client() { return client_; }
+  static bool hasAccessToken() { return !accessToken_.empty(); }
+  static const std::shared_ptr<runtime::RemotingConnection>& remote() { return remote_; }
+
+  // ---- record store ----
+  static void save(const runtime::Value& record, const std::string& table,
+                   const Answer& callback = nullptr);
+  static void update(const runtime::Value& object, const Answer& callback = nullptr);
+  static void load(const std::string& table, const std::string& index, const runtime::Value& path,
+                   const Answer& callback, const runtime::Value& rangeStart = runtime::Value(),
+                   const runtime::Value& rangeEnd = runtime::Value(), std::uint32_t limit = 1000);
+  static void erase(const runtime::Value& target, bool withComments = false,
+                    const Answer& callback = nullptr);
+  static void eraseRange(const std::string& table, const std::string& index,
+                         const runtime::Value& path, const Answer& callback = nullptr,
+                         const runtime::Value& rangeStart = runtime::Value(),
+                         const runtime::Value& rangeEnd = runtime::Value());
+  // Deletes the comments on the object or on each of the list's objects.
+  static void eraseComments(const runtime::Value& target);
+
+  // Milliseconds since the Unix epoch, and the local calendar date "YYYY-MM-DD".
+  static double currentTime();
+  static std::string currentDate();
+  // The wall clock behind both (tests); empty: the system clock.
+  static inline std::function<double()> epochClock;
+
+  // ---- users ----
+  static runtime::Value processUser(const runtime::Value& source);
+  static runtime::Value extractUser(const runtime::Value& user,
+                                    const runtime::Value& target = runtime::Value());
+
+  // ---- vault ----
+  static void getUserVault(const Answer& callback = nullptr);
+  static void refreshPayvault();
+  // The vault's items (an empty list before sign-in) and balance (0 before sign-in).
+  static runtime::Value userVault();
+  static double coins();
+
+  // The error handler of sign-in, connection and gateway errors.
+  static void onError(const runtime::Value& error);
+
+  // Back to the built-in settings, no client, no tokens, empty caches (tests).
+  static void reset();
+
+  // ---- the social network's web API (used by the user operations) ----
+  // GET: through Load::json (an address asked before answers at once with its first reply).
+  // Any other method: a POSTConnector with the variables as form body; the reply text to the
+  // callback. The path's segments are percent-encoded.
+  static void graph(const std::string& path, const Answer& callback,
+                    const std::string& method = "GET",
+                    const runtime::Value& variables = runtime::Value());
+  // The graph address of a path, with the user's access token.
+  static std::string graphAddress(const std::string& path);
+
+ private:
+  static std::string encodePath(const std::string& path);
+  static void signedIn(const runtime::BackendClient::Ptr& client, const std::string& key);
+  static void vaultRefreshed();
+
+  static inline runtime::BackendClient::Ptr client_;
+  static inline std::string accessToken_;
+  static inline std::string appAccessToken_;
+  static inline std::shared_ptr<runtime::RemotingConnection> remote_;
+  static inline bool settingsRead_ = false;
+};
+
+}  // namespace plox

@@ -1,0 +1,117 @@
+#pragma once
+// The client of the hosted multiplayer and data backend: connection, sign-in, the indexed object
+// store and the vault, over HTTP(S) with JSON bodies to one configured base address.
+//
+// Every request is a POST of a JSON object to "<base>/<operation>" and answers a JSON object;
+// an answer {"error": {"code": .., "message": ..}} or an HTTP error status is a failure. Signing
+// in ("connect", "authenticate") answers {"token": .., "userId": ..}: the session token goes with
+// every later request in an Authorization header, never in an address, and is never traced or
+// handed out; the user id is the one the server confirmed. Replies are read defensively: at most
+// MAX_REPLY_BYTES, valid JSON of the expected shape, or the request fails.
+//
+// Requests report from the network step of the tick; only one that cannot be sent at all (no valid
+// base address, a body that is not JSON) fails inside the call. A request whose
+// client is gone reports nothing. Each takes a success function and an error function; the error
+// is a record {code, message} without secrets.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "runtime/core/Value.hpp"
+
+namespace runtime {
+
+class BackendClient : public std::enable_shared_from_this<BackendClient> {
+ public:
+  using Ptr = std::shared_ptr<BackendClient>;
+  using Success = std::function<void(const Value& answer)>;
+  using Failure = std::function<void(const Value& error)>;
+  using Connected = std::function<void(const Ptr& client)>;
+
+  static constexpr std::size_t MAX_REPLY_BYTES = 4u << 20;
+
+  // Whether the address may be the backend's base: http or https with a host, no user part,
+  // query or fragment.
+  static bool isBaseAddress(const std::string& address);
+
+  // Connects with the game id, connection id and user id (the two further texts of the
+  // platform's call travel as "auth" and "partnerId").
+  static void connect(const std::string& baseAddress, const std::string& gameId,
+                      const std::string& connectionId, const std::string& userId,
+                      const std::string& auth, const std::string& partnerId, Connected ok,
+                      Failure failed);
+  // Signs in with a social network's access token; the server checks it and names the user.
+  static void authenticateWithToken(const std::string& baseAddress, const std::string& gameId,
+                                    const std::string& accessToken, Connected ok, Failure failed);
+
+  // The user id the server confirmed at sign-in.
+  const std::string& userId() const { return userId_; }
+  const std::string& baseAddress() const { return base_; }
+
+  // ---- object store: answers are stored objects (records with their `key` and `table`) ----
+  // `key` empty: the backend chooses it. Answers the created object.
+  void createObject(const std::string& table, const std::string& key, const Value& record,
+                    Success ok, Failure failed);
+  // Answers the list of objects whose index values begin with `path` (a list), within
+  // [start, end] (undefined: open), at most `limit`.
+  void loadRange(const std::string& table, const std::string& index, const Value& path,
+                 const Value& start, const Value& end, std::uint32_t limit, Success ok,
+                 Failure failed);
+  void deleteKeys(const std::string& table, const std::vector<std::string>& keys, Success ok,
+                  Failure failed);
+  void deleteRange(const std::string& table, const std::string& index, const Value& path,
+                   const Value& start, const Value& end, Success ok, Failure failed);
+  // Answers the list of objects (null for a key that has none).
+  void loadObjects(const std::string& table, const std::vector<std::string>& keys, Success ok,
+                   Failure failed);
+  void loadOrCreate(const std::string& table, const std::string& key, Success ok, Failure failed);
+  // Saves a stored object back (its `table` and `key` name it); answers the saved object.
+  void saveObject(const Value& object, bool useOptimisticLock, bool fullOverwrite, Success ok,
+                  Failure failed);
+
+  // ---- vault ----
+  // Reads the vault's items and balance; answers the items.
+  void vaultRefresh(Success ok, Failure failed);
+  // The items and balance of the last vault answer (an empty list and 0 before one).
+  const Value& vaultItems() const { return vaultItems_; }
+  double vaultCoins() const { return vaultCoins_; }
+
+  // Requests under way, of every client.
+  static std::size_t active();
+  // Drops every request under way without a report (tests).
+  static void reset();
+
+  BackendClient(std::string base, std::string token, std::string userId);
+
+  // A stored object's fields as they are sent back (without `key` and `table`).
+  static Value fieldsOf(const Value& object);
+
+  // One request under way (its parts live in the source).
+  struct Request;
+
+ private:
+  // POSTs the body to the operation; `ok` gets the reply object.
+  static void post(const std::string& base, const std::string& operation,
+                   const std::optional<std::string>& token, const Value& body,
+                   std::function<void(const Value&)> ok, Failure failed);
+  void call(const std::string& operation, const Value& body, std::function<void(const Value&)> ok,
+            Failure failed);
+  static void signIn(const std::string& base, const std::string& operation, const Value& body,
+                     Connected ok, Failure failed);
+  void takeVault(const Value& reply);
+
+  std::string base_;
+  std::string token_;
+  std::string userId_;
+  Value vaultItems_;
+  double vaultCoins_ = 0;
+};
+
+// An error record {code, message}.
+Value backendError(const std::string& code, const std::string& message);
+
+}  // namespace runtime
