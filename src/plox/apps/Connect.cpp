@@ -35,13 +35,6 @@ Value errorText(const Value& error) {
 
 void requestError(const Value& error) { Callback::onError(errorText(error)); }
 
-// A user id as text: ids come as texts, some services send numbers.
-std::string idText(const Value& id) {
-  if (id.isString()) return id.asString();
-  if (id.isNumber()) return runtime::numberToString(id.asNumber());
-  return "";
-}
-
 std::string fromVars(const char* name) {
   auto it = Data::vars.find(name);
   return it == Data::vars.end() ? std::string() : it->second;
@@ -70,6 +63,12 @@ void Connect::readSettings() {
   take(gateway, Setting::GATEWAY, "");
   take(remote_mediapath, Setting::MEDIA_PATH, "");
   take(developmentServer, Setting::DEVELOPMENT_SERVER, DEFAULT_DEVELOPMENT_SERVER);
+}
+
+std::string Connect::idText(const Value& id) {
+  if (id.isString()) return id.asString();
+  if (id.isNumber()) return runtime::numberToString(id.asNumber());
+  return "";
 }
 
 // ---- sign-in and connection ----

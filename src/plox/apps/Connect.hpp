@@ -124,9 +124,48 @@ class Connect {
   static inline std::function<double()> epochClock;
 
   // ---- users ----
+  // A user id as text: ids come as texts, some services send numbers; "" for anything else.
+  static std::string idText(const runtime::Value& id);
   static runtime::Value processUser(const runtime::Value& source);
   static runtime::Value extractUser(const runtime::Value& user,
                                     const runtime::Value& target = runtime::Value());
+
+  // ---- users of the social network ----
+  static void getUser(const std::string& id, const Answer& callback);
+  // Ids, or records with `userId`; answers the user records in the order they arrived (at the
+  // next tick at the earliest); an empty list at once; a list naming nobody never.
+  static void getUsers(const runtime::Value& list, const Answer& callback);
+  static void getAppUsers(const Answer& callback);
+  static void getFriends(const std::string& id = "me", const Answer& callback = nullptr);
+  static void postWall(const std::string& userId = "me", const std::string& message = "",
+                       const std::string& link = "", const std::string& picture = "",
+                       const std::string& name = "", const std::string& description = "");
+  static void postWalls(const runtime::Value& list, const std::string& message = "",
+                        const std::string& link = "", const std::string& picture = "",
+                        const std::string& name = "", const std::string& description = "");
+  static void sendFBEmail(const std::string& recipients, const std::string& subject,
+                          const std::string& text);
+  // Only an id of digits sends a request.
+  static void getEmail(const std::string& id, const Answer& callback);
+
+  // ---- scores ("GameScore") ----
+  static void saveScore(const Answer& callback = nullptr);
+  static void getScoresUser(const std::string& id, const Answer& callback);
+  static void getMaxScoreUser(const std::string& id, const Answer& callback);
+  static void getScores(const Answer& callback);
+  static void getTodayScores(const Answer& callback);
+  static void getFriendScores(const Answer& callback);
+  static void getNeighbors(const Answer& callback, bool refresh = false);
+
+  // ---- messages ("Message") ----
+  static void sendMessage(const std::string& recipientId, const std::string& type = "",
+                          const std::string& subject = "",
+                          const runtime::Value& data = runtime::Value(),
+                          const runtime::Value& description = runtime::Value(),
+                          const std::string& wallMessage = "", const std::string& wallLink = "",
+                          const std::string& wallPicture = "", const std::string& wallName = "");
+  static void getMessages(const Answer& callback);
+  static void markMessageAsRead(const runtime::Value& message);
 
   // ---- vault ----
   static void getUserVault(const Answer& callback = nullptr);
@@ -155,6 +194,10 @@ class Connect {
   static std::string encodePath(const std::string& path);
   static void signedIn(const runtime::BackendClient::Ptr& client, const std::string& key);
   static void vaultRefreshed();
+  // A score list of the index joined with its users, answered under the key.
+  static void scoresWithUsers(const std::string& key, const std::string& index,
+                              const runtime::Value& path, const Answer& callback);
+  static void friendScoresIn(const runtime::Value& results);
 
   static inline runtime::BackendClient::Ptr client_;
   static inline std::string accessToken_;
