@@ -379,6 +379,40 @@ TEST_F(ConnectTest, BothSignInsOpenOneGatewayAndAskTheServerTimeOnce) {
   EXPECT_EQ(Connect::remote()->callsUnderWay(), 0u);
 }
 
+TEST_F(ConnectTest, GatewayFailuresGoToTheErrorHandler) {
+  struct Case {
+    const char* path;
+    const char* traced;
+  };
+  server.http.Post("/gw/garbage", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("<html>not here</html>", "text/html");
+  });
+  server.http.Post("/gw/other", [](const httplib::Request&, httplib::Response& res) {
+    const auto reply = runtime::AMF::encodeEnvelope({{"/9/onResult", "", Value::list({1})}});
+    res.set_content(std::string(reply.begin(), reply.end()), "application/x-amf");
+  });
+  server.http.Post("/gw/broken",
+                   [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  const std::vector<Case> cases = {
+      {"/gw/garbage", "not a remoting envelope"},
+      {"/gw/other", "does not answer the call"},
+      {"/gw/broken", "transfer error at http://127.0.0.1"},
+      {"/gw/garbage?key=hidden", "not an http or https address"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    plox::resetServices();
+    Connect::gateway = server.url(c.path);
+    runtime::TraceCapture trace;
+    Connect::connectRemote();
+    ASSERT_TRUE(Connect::remote());
+    ASSERT_TRUE(testing_support::pollUntil([] { return Connect::remote()->callsUnderWay() == 0; }));
+    EXPECT_TRUE(trace.contains("[Connect::onError()] online service error: gateway"));
+    EXPECT_TRUE(trace.contains(c.traced));
+    EXPECT_FALSE(trace.contains("hidden"));
+  }
+}
+
 TEST_F(ConnectTest, DatesUsersAndPaths) {
   std::tm march{};
   march.tm_year = 2027 - 1900;
