@@ -35,8 +35,10 @@
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/connect/POSTConnector.hpp"
 #include "plox/system/math/Pool.hpp"
+#include "plox/system/math/Trigonometry.hpp"
 #include "plox/system/util/Align.hpp"
 #include "plox/system/util/FileUtil.hpp"
+#include "plox/system/util/GraphicUtil.hpp"
 #include "runtime/tween/TweenEngine.hpp"
 
 namespace plox {
@@ -70,7 +72,9 @@ void resetServices() {
   Button::overSound.reset();
   Align::clearMargins();
   Pool::resetRegistries();
+  Trigonometry::reset();
   FileUtil::reset();
+  GraphicUtil::reset();
   FullScreen::reset();
   Keyb::reset();
   Cursor::reset();

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "plox/Plox.hpp"
+#include "plox/system/math/HitTest.hpp"
 #include "plox/system/util/StringUtil.hpp"
 #include "runtime/display/Sprite.hpp"
 
@@ -36,21 +37,6 @@ std::vector<DisplayObjectPtr> sortChildrenBy(const Depth::ContainerPtr& containe
                    });
   restackEach(list);
   return list;
-}
-
-// Whether `a` overlaps `b`: a's probe points (children of its "points" child) against b's shape,
-// else the bounding boxes.
-bool overlaps(const DisplayObject& a, const DisplayObject& b) {
-  auto* container = dynamic_cast<const DisplayObjectContainer*>(&a);
-  DisplayObjectPtr points = container ? container->getChildByName("points") : nullptr;
-  if (auto* probes = dynamic_cast<const DisplayObjectContainer*>(points.get())) {
-    for (const DisplayObjectPtr& p : probes->children()) {
-      runtime::Point g = p->localToGlobal(runtime::Point(0, 0));
-      if (b.hitTestPoint(g.x, g.y, true)) return true;
-    }
-    return false;
-  }
-  return a.hitTestObject(b);
 }
 
 }  // namespace
@@ -250,7 +236,7 @@ std::vector<Depth::ClipPtr> Depth::getTop(const ContainerPtr& clip) {
     int indexA = clip->getChildIndex(a.get());
     bool covered = false;
     for (const auto& b : clips) {
-      if (a == b || !overlaps(*a, *b)) continue;
+      if (a == b || !HitTest::targetPoints(*a, *b)) continue;
       if (clip->getChildIndex(b.get()) > indexA) covered = true;
     }
     if (!covered) out.push_back(a);
