@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "plox/Plox.hpp"
 #include "plox/system/math/HitTest.hpp"
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Sprite.hpp"
@@ -84,6 +85,20 @@ TEST_F(HitTestTest, ProbesAreTestedAgainstTheShapeInChildOrder) {
   scaled->setScaleX(3);
   scaled->setScaleY(3);
   EXPECT_TRUE(HitTest::targetPoints(*scaled, *d));
+}
+
+TEST_F(HitTestTest, ProbesAreTakenInTheFrameworkRootsSpace) {
+  auto d = disc();
+  auto root = std::make_shared<plox::Plox>();
+  root->setX(50);
+  stage->addChild(root);
+  plox::Plox::root = root;
+  auto a = prober({{0, 0}}, 110, 100);  // at (160, 100) on the stage: off the disc
+  root->addChild(a);
+  const bool hit = HitTest::targetPoints(*a, *d);  // (110, 100) in the root: on it
+  plox::Plox::root.reset();
+  EXPECT_TRUE(hit);
+  EXPECT_FALSE(HitTest::targetPoints(*a, *d));  // without a root: the stage's space
 }
 
 TEST_F(HitTestTest, WithoutProbesTheBoundingBoxesDecide) {
