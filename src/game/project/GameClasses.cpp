@@ -7,6 +7,7 @@
 #include "game/project/Screen_Game.hpp"
 #include "game/project/Screen_LevelSelect.hpp"
 #include "game/project/Screen_Lose.hpp"
+#include "game/project/Screen_MoreGames.hpp"
 #include "game/project/Screen_Resume.hpp"
 #include "game/project/Screen_Splash.hpp"
 #include "game/project/Screen_Studio.hpp"
@@ -55,6 +56,7 @@ void registerClasses(runtime::ClassRegistry& registry) {
   using plox::GameScreen;
   GameScreen::registerClass<Screen_Studio>(registry, "Screen_Studio");
   GameScreen::registerClass<Screen_WelcomeBack>(registry, "Screen_WelcomeBack");
+  GameScreen::registerClass<Screen_MoreGames>(registry, "Screen_MoreGames");
   GameScreen::registerClass<Screen_Splash>(registry, "Screen_Splash");
   GameScreen::registerClass<Popup_Menu>(registry, "Popup_Menu");
   GameScreen::registerClass<Screen_LevelSelect>(registry, "Screen_LevelSelect");

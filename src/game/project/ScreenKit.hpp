@@ -1,5 +1,6 @@
 #pragma once
 // Small helpers the game's screens share.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -7,7 +8,9 @@
 
 #include "plox/system/GameScreen.hpp"
 #include "runtime/core/Clock.hpp"
+#include "runtime/core/Event.hpp"
 #include "runtime/display/DisplayObjectContainer.hpp"
+#include "runtime/display/MovieClip.hpp"
 
 namespace project::ScreenKit {
 
@@ -38,5 +41,37 @@ template <class T>
 std::shared_ptr<T> child(const runtime::DisplayObjectContainer& parent, std::string_view name) {
   return std::dynamic_pointer_cast<T>(parent.getChildByName(name));
 }
+
+// A child of the screen's "panel" (the featured-games screens keep everything there).
+inline std::shared_ptr<runtime::MovieClip> panelChild(const runtime::DisplayObjectContainer& screen,
+                                                      std::string_view name) {
+  auto panel = child<runtime::MovieClip>(screen, "panel");
+  return panel ? child<runtime::MovieClip>(*panel, name) : nullptr;
+}
+
+// The waiting spinner of a panel turns 8 degrees a tick.
+inline void turnHexes(const runtime::DisplayObjectContainer& screen) {
+  auto spinner = panelChild(screen, "loadingHex");
+  if (auto hexes = spinner ? spinner->getChildByName("hexes") : nullptr)
+    hexes->setRotation(hexes->rotation() + 8);
+}
+
+// One click listener on a clip, added once: adding it again while it listens does nothing.
+struct ClickListener {
+  std::weak_ptr<runtime::DisplayObject> on;
+  runtime::ListenerId id = 0;
+
+  void listen(const std::shared_ptr<runtime::DisplayObject>& clip, std::function<void()> fn) {
+    if (!on.expired() || !clip) return;
+    on = clip;
+    id = clip->addEventListener(runtime::MouseEvent::CLICK,
+                                [fn = std::move(fn)](runtime::Event&) { fn(); });
+  }
+  void remove() {
+    if (auto o = on.lock()) o->removeEventListener(id);
+    on.reset();
+    id = 0;
+  }
+};
 
 }  // namespace project::ScreenKit
