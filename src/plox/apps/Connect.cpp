@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "plox/apps/multiplayer/Room.hpp"
 #include "plox/system/Callback.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Debug.hpp"
@@ -151,9 +152,12 @@ void Connect::connectRemote() {
 
 void Connect::connectLobby(const Ready& callback) {
   Callback::add("connectLobby", callback);
-  // Rooms are a service of their own that this build does not have yet: the lobby is never
-  // made, so "connectLobby" is never resolved.
-  onError(runtime::backendError("no_rooms", "multiplayer rooms are not available"));
+  const std::string confirmed = client_ ? client_->userId() : std::string();
+  lobby = std::make_shared<Room>(user_id, Room::LOBBY, true,
+                                 Value::record({{"user_id", confirmed}}), Value(), [](Room&) {
+                                   runtime::trace("CONNECTED TO LOBBY");
+                                   Callback::resolve("connectLobby");
+                                 });
 }
 
 // ---- record store ----
@@ -415,6 +419,7 @@ void Connect::reset() {
   if (remote_) remote_->close();
   remote_.reset();
   settingsRead_ = false;
+  lobby.reset();
   runtime::BackendClient::reset();
 }
 

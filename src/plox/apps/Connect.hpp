@@ -27,6 +27,8 @@ class RemotingConnection;
 
 namespace plox {
 
+class Room;
+
 class Connect {
  public:
   using Ready = runtime::Fn<void(const runtime::Value&)>;
@@ -94,7 +96,10 @@ class Connect {
   static void facebook(const std::string& gameIdGiven = "", const std::string& appIdGiven = "",
                        const Ready& ready = nullptr);
   static void connectRemote();
+  // The own lobby room: id `user_id`, type "Lobby", its data naming the user the backend
+  // confirmed at sign-in.
   static void connectLobby(const Ready& callback);
+  static inline std::shared_ptr<Room> lobby;
 
   // The backend client once signed in, else nullptr.
   static const runtime::BackendClient::Ptr& client() { return client_; }

@@ -2,6 +2,7 @@
 
 #include "plox/Plox.hpp"
 #include "plox/apps/Connect.hpp"
+#include "plox/apps/multiplayer/Room.hpp"
 #include "plox/canvas/View.hpp"
 #include "plox/game/AnimOverlay.hpp"
 #include "plox/game/Dust.hpp"
@@ -47,6 +48,7 @@ void resetServices() {
   // Users before what they use: screens and widgets leave the keyboard, the pointer and the frame
   // loop themselves, so those go after them; the tween wrappers before the engine they run on.
   Benchmark::reset();
+  Room::reset();
   Connect::reset();
   Debug::reset();
   GameScreen::reset();

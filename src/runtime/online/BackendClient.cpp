@@ -363,4 +363,53 @@ void BackendClient::vaultRefresh(Success ok, Failure failed) {
       failed);
 }
 
+void BackendClient::createJoinRoom(const std::string& roomId, const std::string& type, bool visible,
+                                   const Value& roomData, const Value& joinData, Success ok,
+                                   Failure failed) {
+  call(
+      "rooms/createJoin",
+      Value::record({{"roomId", roomId},
+                     {"roomType", type},
+                     {"visible", visible},
+                     {"roomData", roomData.isNode() ? roomData : Value::node()},
+                     {"joinData", joinData.isNode() ? joinData : Value::node()}}),
+      [ok = std::move(ok), failed](const Value& reply) {
+        for (const char* field : {"roomId", "joinKey", "endpoint"}) {
+          if (!reply[field].isString() || reply[field].asString().empty()) {
+            if (failed) failed(backendError("malformed_reply", "the room reply is incomplete"));
+            return;
+          }
+        }
+        if (ok) ok(reply);
+      },
+      failed);
+}
+
+void BackendClient::listRooms(const std::string& type, const Value& search, std::uint32_t limit,
+                              std::uint32_t offset, Success ok, Failure failed) {
+  call(
+      "rooms/list",
+      Value::record({{"roomType", type},
+                     {"search", search.isNode() ? search : Value::node()},
+                     {"limit", static_cast<double>(limit)},
+                     {"offset", static_cast<double>(offset)}}),
+      [ok = std::move(ok), failed](const Value& reply) {
+        const Value& entries = reply["rooms"];
+        if (!entries.isNode() || entries.asNode()->memberCount() != 0) {
+          if (failed) failed(backendError("malformed_reply", "the reply holds no list of rooms"));
+          return;
+        }
+        Value rooms = Value::list({});
+        for (const Value& entry : entries.asNode()->list()) {
+          if (!entry.isNode() || !entry["id"].isString() || entry["id"].asString().empty()) {
+            if (failed) failed(backendError("malformed_reply", "the reply holds a bad room"));
+            return;
+          }
+          rooms.push(Value(entry.asNode()->copy()));
+        }
+        if (ok) ok(rooms);
+      },
+      failed);
+}
+
 }  // namespace runtime

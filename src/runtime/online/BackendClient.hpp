@@ -80,6 +80,16 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   const Value& vaultItems() const { return vaultItems_; }
   double vaultCoins() const { return vaultCoins_; }
 
+  // ---- rooms (the room's own connection is RoomConnection) ----
+  // A seat in the room, which is made when it does not exist; answers {roomId, joinKey,
+  // endpoint "host:port"}. The join key alone admits the room server's connection, so the
+  // session token never travels on the room's socket.
+  void createJoinRoom(const std::string& roomId, const std::string& type, bool visible,
+                      const Value& roomData, const Value& joinData, Success ok, Failure failed);
+  // Answers the list of room descriptions (records with a non-empty text `id`).
+  void listRooms(const std::string& type, const Value& search, std::uint32_t limit,
+                 std::uint32_t offset, Success ok, Failure failed);
+
   // Requests under way, of every client.
   static std::size_t active();
   // Drops every request under way without a report (tests).
