@@ -231,7 +231,11 @@ TEST_F(FeaturedScreens, OnlineItShowsATipAndTheFeaturedGameWhoseIconOpensItsLink
   EXPECT_TRUE(hasPicture("Screen_WelcomeBack", "gameItem1"));
   EXPECT_EQ(requestsOf("/icons/0.png"), 1);
 
-  clickOn("Screen_WelcomeBack", "panel/gameItem1/gameIcon");
+  // A press and release of the pointer on the icon, as a finger does it.
+  auto icon = at("Screen_WelcomeBack", "panel/gameItem1/gameIcon");
+  const runtime::Rectangle box = icon->getBounds(stage.get());
+  stage->pointerDown(box.x + box.width / 2, box.y + box.height / 2);
+  stage->pointerUp(box.x + box.width / 2, box.y + box.height / 2);
   EXPECT_EQ(browser->opened, std::vector<std::string>{"http://store.test/0"});
   clickOn("Screen_WelcomeBack", "panel/backButton");
   tick(1);
