@@ -350,6 +350,22 @@ TEST_F(FeaturedScreens, MoreGamesAndBackStartTheWelcomeScreenOverWithoutWaitingF
   EXPECT_EQ(current("Screen"), "Screen_Splash");
 }
 
+TEST_F(FeaturedScreens, OnAPhoneTheNetworkMonitorsAnswerTakesTheWelcomeScreenOnline) {
+  server.http.Get("/probe", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content("ok", "text/plain");
+  });
+  runtime::Capabilities::setCpuArchitecture("ARM");
+  runtime::LaunchParameters::set(Standalone::NETWORK_PROBE_SETTING, server.url("/probe"));
+  setList(list(2));
+  start();
+  ASSERT_TRUE(testing_support::pollUntil([] { return Standalone::NETWORK_AVAILABLE; }));
+  tick(152);
+  ASSERT_EQ(current("Screen"), "Screen_WelcomeBack");
+  welcomeTakesInList();
+  EXPECT_EQ(requestsOf(LIST_PATH), 1);
+  EXPECT_EQ(text("Screen_WelcomeBack", "gameItem1", "title"), "Game 0");
+}
+
 class MoreGames : public FeaturedScreens {
  protected:
   // The featured-games screen shown from the title with a list of n entries, first page filled.
