@@ -24,10 +24,11 @@ class FeaturedGameItem : public std::enable_shared_from_this<FeaturedGameItem> {
  public:
   static constexpr const char* DEFAULT_TITLE = "Game Title";
   static constexpr const char* DEFAULT_DESCRIPTION = "This is the game's description.";
-  // The maker's own pages, until the list gives an entry's links.
-  static constexpr const char* DEFAULT_IMAGE_URL = "http://www.brevonic.com/images/icon.png";
-  static constexpr const char* DEFAULT_APP_STORE_URL = "http://www.brevonic.com/games";
-  static constexpr const char* DEFAULT_URL = "http://www.brevonic.com/";
+  // The maker's own pages, until the list gives an entry's links (a reserved name until the real
+  // site is set up: nothing is asked of a stranger's host).
+  static constexpr const char* DEFAULT_IMAGE_URL = "http://www.brevonic.example/images/icon.png";
+  static constexpr const char* DEFAULT_APP_STORE_URL = "http://www.brevonic.example/games";
+  static constexpr const char* DEFAULT_URL = "http://www.brevonic.example/";
 
   using Ptr = std::shared_ptr<FeaturedGameItem>;
 
@@ -37,7 +38,7 @@ class FeaturedGameItem : public std::enable_shared_from_this<FeaturedGameItem> {
   static constexpr std::int32_t APPSTORE_IOS = 2;
   // The content server: this launch parameter, else the maker's own; only http and https.
   static constexpr const char* CONTENT_SERVER_SETTING = "CONTENT_SERVER_URL";
-  static constexpr const char* CONTENT_SERVER_URL = "http://www.brevonic.com";
+  static constexpr const char* CONTENT_SERVER_URL = "http://www.brevonic.example";
 
   // The address of the store's list on the content server; "" (traced) when the setting is no
   // web address.
