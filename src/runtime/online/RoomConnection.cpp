@@ -184,15 +184,60 @@ void RoomConnection::addDisconnectHandler(std::function<void()> handler) {
   disconnectHandlers_.push_back(std::move(handler));
 }
 
+std::optional<std::string> RoomConnection::takeFrame(std::string& buffer, bool& bad) {
+  bad = false;
+  if (buffer.size() < 4) return std::nullopt;
+  std::uint32_t n = 0;
+  for (std::size_t i = 0; i < 4; ++i) n = (n << 8) | static_cast<unsigned char>(buffer[i]);
+  if (n == 0 || n > MAX_FRAME_BYTES) {
+    bad = true;
+    buffer.clear();
+    return std::nullopt;
+  }
+  if (buffer.size() < 4 + static_cast<std::size_t>(n)) return std::nullopt;
+  std::string body = buffer.substr(4, n);
+  buffer.erase(0, 4 + static_cast<std::size_t>(n));
+  return body;
+}
+
+std::optional<RoomMessage> RoomConnection::messageOf(const Value& object, std::string& why) {
+  const bool isObject = object.isNode() && !object.asNode()->isList();
+  const std::string op = isObject ? object["op"].asString() : "";
+  const Value& type = object["type"];
+  const Value& values = object["values"];
+  bool shaped = (op == "message" || op == "relay") && type.isString() && !type.asString().empty() &&
+                type.asString() != ANY && type.asString().size() <= MAX_TYPE_BYTES &&
+                values.isNode() && values.asNode()->memberCount() == 0 &&
+                values.length() <= MAX_VALUES;
+  if (shaped) {
+    for (const Value& v : values.asNode()->list()) shaped = shaped && plainValue(v);
+  }
+  if (!shaped) {
+    why = "a malformed frame was dropped";
+    return std::nullopt;
+  }
+  RoomMessage message;
+  message.type = type.asString();
+  if (op == "relay") {
+    const Value& sender = object["sender"];
+    if (!sender.isString() || sender.asString().empty() ||
+        sender.asString().size() > MAX_SENDER_BYTES || isServerType(message.type)) {
+      why = "a relayed message was dropped";
+      return std::nullopt;
+    }
+    message.values.push(sender.asString());
+  }
+  for (const Value& v : values.asNode()->list()) message.values.push(v);
+  return message;
+}
+
 void RoomConnection::received(std::string_view bytes) {
   auto self = shared_from_this();
   incoming_.append(bytes);
-  while (state_ != State::Closed && incoming_.size() >= 4) {
-    std::uint32_t n = 0;
-    for (int i = 0; i < 4; ++i)
-      n = (n << 8) | static_cast<unsigned char>(incoming_[static_cast<std::size_t>(i)]);
-    if (n == 0 || n > MAX_FRAME_BYTES) {
-      incoming_.clear();
+  while (state_ != State::Closed) {
+    bool bad = false;
+    const auto body = takeFrame(incoming_, bad);
+    if (bad) {
       if (state_ == State::Joining) {
         failJoin("malformed_frame", "the room server sent a frame of a bad length");
       } else {
@@ -201,17 +246,15 @@ void RoomConnection::received(std::string_view bytes) {
       }
       return;
     }
-    if (incoming_.size() < 4 + static_cast<std::size_t>(n)) return;
-    const Value object = JSON::parse(std::string_view(incoming_).substr(4, n));
-    incoming_.erase(0, 4 + static_cast<std::size_t>(n));
-    frame(object);
+    if (!body) return;
+    frame(JSON::parse(*body));
   }
 }
 
 void RoomConnection::frame(const Value& object) {
-  const bool isObject = object.isNode() && !object.asNode()->isList() && object["op"].isString();
-  const std::string op = isObject ? object["op"].asString() : "";
   if (state_ == State::Joining) {
+    const bool isObject = object.isNode() && !object.asNode()->isList();
+    const std::string op = isObject ? object["op"].asString() : "";
     if (op == "joined") {
       state_ = State::Joined;
       if (object["roomId"].isString() && !object["roomId"].asString().empty())
@@ -233,33 +276,12 @@ void RoomConnection::frame(const Value& object) {
     }
     return;
   }
-  RoomMessage message;
-  const Value& type = object["type"];
-  const Value& values = object["values"];
-  const bool shaped = (op == "message" || op == "relay") && type.isString() &&
-                      !type.asString().empty() && type.asString() != ANY &&
-                      type.asString().size() <= MAX_TYPE_BYTES && values.isNode() &&
-                      values.asNode()->memberCount() == 0 && values.length() <= MAX_VALUES;
-  bool plain = shaped;
-  if (shaped) {
-    for (const Value& v : values.asNode()->list()) plain = plain && plainValue(v);
+  std::string why;
+  if (auto message = messageOf(object, why)) {
+    dispatch(*message);
+  } else {
+    trace("[RoomConnection] room " + roomId_ + ": " + why);
   }
-  if (!plain) {
-    trace("[RoomConnection] room " + roomId_ + ": a malformed frame was dropped");
-    return;
-  }
-  message.type = type.asString();
-  if (op == "relay") {
-    const Value& sender = object["sender"];
-    if (!sender.isString() || sender.asString().empty() ||
-        sender.asString().size() > MAX_SENDER_BYTES || isServerType(message.type)) {
-      trace("[RoomConnection] room " + roomId_ + ": a relayed message was dropped");
-      return;
-    }
-    message.values.push(sender.asString());
-  }
-  for (const Value& v : values.asNode()->list()) message.values.push(v);
-  dispatch(message);
 }
 
 void RoomConnection::dispatch(const RoomMessage& message) {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,14 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   static inline std::string developmentServer;
 
   static bool isServerType(const std::string& type);
+
+  // The reading of what the server sends, apart from the socket (fuzzed by fuzz/online):
+  // takeFrame splits the next frame's body off the front of the buffer: nullopt while more
+  // bytes are needed, or with `bad` set (and the buffer emptied) for a length of 0 or above
+  // MAX_FRAME_BYTES. messageOf turns a "message" or "relay" frame into the message the handlers
+  // get, or gives nullopt and why for one that is malformed or must be dropped.
+  static std::optional<std::string> takeFrame(std::string& buffer, bool& bad);
+  static std::optional<RoomMessage> messageOf(const Value& frame, std::string& why);
 
   // Asks the backend for a seat and joins the room server; `ok` gets the joined connection,
   // `failed` an error record {code, message} without secrets.
