@@ -98,9 +98,9 @@ Socket::~Socket() {
 std::size_t Socket::openCount() { return openSockets(); }
 
 bool Socket::send(std::string_view bytes) {
-  if (state_ == State::Closed) return false;
+  if (state_ == State::Closed || !pendingError_.empty()) return false;
   if (outgoing_.size() + bytes.size() > MAX_QUEUED_BYTES) {
-    fail("too many bytes waiting to be sent");
+    pendingError_ = "too many bytes waiting to be sent";  // reported from the next step
     return false;
   }
   outgoing_.append(bytes);

@@ -86,6 +86,18 @@ TEST(Socket, ARefusedConnectionIsReportedAsAnError) {
   EXPECT_FALSE(connected);
 }
 
+TEST(Socket, TooManyBytesWaitingCloseItFromTheNextStep) {
+  Listener listener;  // never accepts, so nothing drains
+  auto socket = Socket::open("127.0.0.1", listener.port);
+  std::string why;
+  socket->onClose = [&](const std::string& text) { why = text; };
+  EXPECT_TRUE(socket->send(std::string(Socket::MAX_QUEUED_BYTES, 'x')));
+  EXPECT_FALSE(socket->send("one more"));
+  EXPECT_TRUE(why.empty());  // not from inside the call
+  ASSERT_TRUE(pollUntil([&] { return !why.empty(); }));
+  EXPECT_EQ(why, "too many bytes waiting to be sent");
+}
+
 TEST(Socket, SplitsHostAndPort) {
   struct Case {
     const char* text;
