@@ -301,35 +301,9 @@ Value Connect::extractUser(const Value& user, const Value& target) {
   return into;
 }
 
-// ---- vault ----
-
-void Connect::getUserVault(const Answer& callback) {
-  Callback::add("getUserVault", callback);
-  if (Data::data.count("user_vault") && Data::data["user_vault"].toBoolean() && callback) {
-    callback(userVault());
-    return;
-  }
-  refreshPayvault();
-}
-
-void Connect::refreshPayvault() {
-  if (!client_) return;
-  client_->vaultRefresh([](const Value&) { vaultRefreshed(); }, requestError);
-}
-
-void Connect::vaultRefreshed() {
-  Data::store("user_vault", true, false);
-  Callback::resolve("getUserVault", userVault());
-  Callback::resolve("updateCoins");
-  Data::set("coins", coins());
-  if (onUpdateCoins) onUpdateCoins();
-}
-
-Value Connect::userVault() { return client_ ? client_->vaultItems() : Value::list({}); }
-
-double Connect::coins() { return client_ ? client_->vaultCoins() : 0; }
-
 // ---- errors ----
+
+void Connect::requestFailed(const Value& error) { requestError(error); }
 
 void Connect::onError(const Value& error) {
   const Value text = errorText(error);

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/core/Fn.hpp"
 #include "runtime/core/Value.hpp"
@@ -172,12 +173,43 @@ class Connect {
   static void getMessages(const Answer& callback);
   static void markMessageAsRead(const runtime::Value& message);
 
-  // ---- vault ----
+  // ---- vault and gifts (ConnectVault.cpp) ----
+  // Items and coins are the backend's word: every answer that changes them carries the whole
+  // vault, and after each the named value "coins" is set to the balance and onUpdateCoins called.
+  // Before sign-in nothing is sent. Failures are traced by Callback::onError, never answered.
   static void getUserVault(const Answer& callback = nullptr);
   static void refreshPayvault();
   // The vault's items (an empty list before sign-in) and balance (0 before sign-in).
   static runtime::Value userVault();
   static double coins();
+  // Items: item keys, or records naming theirs by `itemKey` (else by `key`, as catalogue
+  // objects do). Answers the vault's items under "buy". Too few coins: the backend refuses.
+  static void buyVaultItems(const runtime::Value& items, bool storeItems = true,
+                            const Answer& callback = nullptr);
+  static void consumeVaultItem(const std::string& itemKey, const Answer& callback = nullptr);
+  // Items of the vault; answers the vault's items under "consumeVaultItems".
+  static void consumeVaultItems(const runtime::Value& items, const Answer& callback = nullptr);
+  static std::uint32_t vaultItemCount(const std::string& itemKey);
+  // Undefined when the vault holds none.
+  static runtime::Value getFirstVaultItem(const std::string& itemKey);
+  static bool hasVaultItem(const std::string& itemKey);
+  static void getVaultHistory(std::uint32_t page, std::uint32_t pageSize, const Answer& callback);
+  // Gives the items to the own vault, then turns the givable items that carry coins into coins;
+  // `given` runs once the items are in.
+  static void takeVaultItems(const std::vector<std::string>& itemKeys,
+                             const std::function<void()>& given = nullptr);
+  // The catalogue ("PayVaultItems"), and its givable part; each asked for once a run.
+  static void getVaultStore(const Answer& callback);
+  static void getGifts(const Answer& callback);
+  // Sends the catalogue object to each recipient as a "gift" message with a wall post.
+  static void sendGift(const runtime::Value& item, const runtime::Value& recipients);
+  // Answers the own gift messages, with `user`, once their items are in the vault; the messages
+  // are deleted then.
+  static void receiveGifts(const Answer& callback);
+  // Credits a positive amount, debits a negative one (not more than the balance); a whole
+  // number of coins. Answers without argument under "updateCoins".
+  static void increaseCoins(double amount = 1, const std::string& reason = "",
+                            const Answer& callback = nullptr);
 
   // The error handler of sign-in, connection and gateway errors.
   static void onError(const runtime::Value& error);
@@ -199,6 +231,15 @@ class Connect {
   static std::string encodePath(const std::string& path);
   static void signedIn(const runtime::BackendClient::Ptr& client, const std::string& key);
   static void vaultRefreshed();
+  // The error function of the store's and the vault's requests (Callback::onError).
+  static void requestFailed(const runtime::Value& error);
+  static void coinsUpdated();
+  // The coin change of increaseCoins; `then` runs after the coin update of its success.
+  static void changeCoins(double amount, const std::string& reason, const Answer& callback,
+                          const std::function<void()>& then);
+  // A catalogue list of the index, held in Data's persistent side under `held`.
+  static void catalogue(const std::string& held, const std::string& key, const std::string& index,
+                        const runtime::Value& path, const Answer& callback);
   // A score list of the index joined with its users, answered under the key.
   static void scoresWithUsers(const std::string& key, const std::string& index,
                               const runtime::Value& path, const Answer& callback);

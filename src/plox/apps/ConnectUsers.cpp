@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "plox/apps/Connect.hpp"
+#include "plox/apps/ConnectLists.hpp"
 #include "plox/system/Callback.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Debug.hpp"
@@ -20,20 +21,10 @@ namespace plox {
 
 using runtime::Value;
 
+using connect_lists::entries;
+using connect_lists::fillUsers;
+
 namespace {
-
-const std::vector<Value>& entries(const Value& list) {
-  static const std::vector<Value> none;
-  return list.isNode() ? list.asNode()->list() : none;
-}
-
-// Each record's `user` from the user cache.
-void fillUsers(const Value& list) {
-  for (const Value& record : entries(list)) {
-    auto it = Connect::USERS.find(Connect::idText(record["userId"]));
-    record.set("user", it == Connect::USERS.end() ? Value() : it->second);
-  }
-}
 
 // Largest `score` first; records without one count as 0.
 Value byScore(std::vector<Value> records) {

@@ -333,36 +333,6 @@ void BackendClient::saveObject(const Value& object, bool useOptimisticLock, bool
        objectAnswer(table, std::move(ok), failed), failed);
 }
 
-void BackendClient::takeVault(const Value& reply) {
-  Value items = Value::list({});
-  const Value& given = reply["items"];
-  if (given.isNode()) {
-    for (const Value& item : given.asNode()->list()) {
-      if (item.isNode()) items.push(Value(item.asNode()->copy()));
-    }
-  }
-  vaultItems_ = items;
-  const Value& coins = reply["coins"];
-  vaultCoins_ = coins.isNumber() && coins.asNumber() >= 0 ? coins.asNumber() : 0;
-}
-
-void BackendClient::vaultRefresh(Success ok, Failure failed) {
-  std::weak_ptr<BackendClient> weak = weak_from_this();
-  call(
-      "vault/refresh", Value::record({}),
-      [weak, ok = std::move(ok), failed](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!reply["items"].isNode() || !reply["coins"].isNumber()) {
-          if (failed) failed(backendError("malformed_reply", "the vault reply is incomplete"));
-          return;
-        }
-        self->takeVault(reply);
-        if (ok) ok(self->vaultItems_);
-      },
-      failed);
-}
-
 void BackendClient::createJoinRoom(const std::string& roomId, const std::string& type, bool visible,
                                    const Value& roomData, const Value& joinData, Success ok,
                                    Failure failed) {

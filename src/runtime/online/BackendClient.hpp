@@ -73,12 +73,33 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   void saveObject(const Value& object, bool useOptimisticLock, bool fullOverwrite, Success ok,
                   Failure failed);
 
-  // ---- vault ----
+  // ---- vault (BackendVault.cpp) ----
+  // The backend keeps the items and the balance. Every answer that reads or changes them carries
+  // the whole vault, {"coins": n, "items": [{"itemKey": .., "id": .., ...}]}, which replaces the
+  // one held; an answer of any other shape is a failure and leaves the held vault alone. Coins
+  // are whole numbers from 0 to MAX_COINS.
+  static constexpr double MAX_COINS = 2147483647;
   // Reads the vault's items and balance; answers the items.
   void vaultRefresh(Success ok, Failure failed);
+  // Buys the catalogue items of the keys with coins; answers the items.
+  void vaultBuy(const std::vector<std::string>& itemKeys, bool storeItems, Success ok,
+                Failure failed);
+  // Consumes vault items (records of the vault, named by their `id`); answers the items.
+  void vaultConsume(const Value& items, Success ok, Failure failed);
+  // Puts the catalogue items of the keys into the vault free of charge; answers the items.
+  void vaultGive(const std::vector<std::string>& itemKeys, Success ok, Failure failed);
+  // Answers the list of history entries of the page.
+  void vaultHistory(std::uint32_t page, std::uint32_t pageSize, Success ok, Failure failed);
+  // The amount is a whole number from 1 to MAX_COINS; the reason a text. Answers the items.
+  void vaultCredit(double amount, const std::string& reason, Success ok, Failure failed);
+  void vaultDebit(double amount, const std::string& reason, Success ok, Failure failed);
   // The items and balance of the last vault answer (an empty list and 0 before one).
   const Value& vaultItems() const { return vaultItems_; }
   double vaultCoins() const { return vaultCoins_; }
+  // Of the held items: how many have the key, the first of them (undefined: none), whether any.
+  std::uint32_t vaultCount(const std::string& itemKey) const;
+  Value vaultFirst(const std::string& itemKey) const;
+  bool vaultHas(const std::string& itemKey) const;
 
   // ---- rooms (the room's own connection is RoomConnection) ----
   // A seat in the room, which is made when it does not exist; answers {roomId, joinKey,
@@ -112,7 +133,10 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
             Failure failed);
   static void signIn(const std::string& base, const std::string& operation, const Value& body,
                      Connected ok, Failure failed);
-  void takeVault(const Value& reply);
+  // Takes the vault of the reply when it has the vault's shape; false when not.
+  bool takeVault(const Value& reply);
+  // Sends a vault operation whose answer is the whole vault; `ok` gets the items.
+  void changeVault(const std::string& operation, const Value& body, Success ok, Failure failed);
 
   std::string base_;
   std::string token_;

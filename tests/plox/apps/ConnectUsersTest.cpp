@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectTestSupport.hpp"
 #include "plox/apps/Connect.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
@@ -20,6 +21,8 @@
 
 namespace {
 
+using connect_test::run;
+using connect_test::settle;
 using plox::Connect;
 using runtime::Value;
 
@@ -83,22 +86,6 @@ class ConnectUsersTest : public testsupport::FrameworkTest {
     for (const auto& s : seen)
       if (s.path == path) out.push_back(s);
     return out;
-  }
-  // Network steps and frame-loop ticks until the condition holds (bounded).
-  bool run(const std::function<bool()>& done, int limitMs = 5000) {
-    return testing_support::pollUntil(
-        [&] {
-          plox::Motor::tick();
-          return done();
-        },
-        limitMs);
-  }
-  // Until nothing is under way; then a few ticks more for joins.
-  void settle() {
-    run([] {
-      return runtime::BackendClient::active() == 0 && runtime::Network::activeLoads() == 0;
-    });
-    for (int i = 0; i < 3; ++i) plox::Motor::tick();
   }
 
   testing_support::LoopbackServer server;
