@@ -64,6 +64,8 @@ void Connect::readSettings() {
   take(gateway, Setting::GATEWAY, "");
   take(remote_mediapath, Setting::MEDIA_PATH, "");
   take(developmentServer, Setting::DEVELOPMENT_SERVER, DEFAULT_DEVELOPMENT_SERVER);
+  take(commentPicture, Setting::COMMENT_PICTURE, "");
+  take(commentDescription, Setting::COMMENT_DESCRIPTION, "");
 }
 
 std::string Connect::idText(const Value& id) {
@@ -379,6 +381,8 @@ void Connect::reset() {
   backend_url.clear();
   graph_url.clear();
   rest_url.clear();
+  commentPicture.clear();
+  commentDescription.clear();
   USER_INFO = Value::node();
   USERS.clear();
   FRIENDS = Value::list({});

@@ -47,6 +47,8 @@ class Connect {
     static constexpr const char* GATEWAY = "ONLINE_GATEWAY";
     static constexpr const char* MEDIA_PATH = "ONLINE_MEDIA_PATH";
     static constexpr const char* DEVELOPMENT_SERVER = "ONLINE_DEVELOPMENT_SERVER";
+    static constexpr const char* COMMENT_PICTURE = "ONLINE_COMMENT_PICTURE";
+    static constexpr const char* COMMENT_DESCRIPTION = "ONLINE_COMMENT_DESCRIPTION";
   };
   // The launch parameters a social-network page hands the application.
   static constexpr const char* PARAM_GAME_ID = "fb_access_tokensitebox_gameid";
@@ -211,6 +213,48 @@ class Connect {
   static void increaseCoins(double amount = 1, const std::string& reason = "",
                             const Answer& callback = nullptr);
 
+  // ---- posts, comments, nodes, media, remote calls and online status ----
+  // The picture address and description line of the wall post a comment can make.
+  static inline std::string commentPicture;
+  static inline std::string commentDescription;
+
+  static void savePost(const runtime::Value& record, const Answer& callback);
+  static void erasePost(const runtime::Value& post, const Answer& callback = nullptr);
+  static void getPosts(const Answer& callback);
+  static void getPostsByCategory(const runtime::Value& category, const Answer& callback);
+  // With postToWall, also a wall post on the own wall; its message is the comment's `text`.
+  static void saveComment(const runtime::Value& record, const Answer& callback = nullptr,
+                          bool postToWall = false);
+  static void getCommentsSimple(const runtime::Value& targetId, const Answer& callback);
+  static void getCommentsGame(const Answer& callback);
+  // The comments with their `user` filled (key "getComments").
+  static void getComments(const runtime::Value& targetId, const Answer& callback);
+  static void saveNode(const runtime::Value& record, const Answer& callback);
+  static void getNodes(const Answer& callback);
+  // The key, then the keys of its descendants depth first, each once (cycles end).
+  static runtime::Value getNodeChildsFrom(const runtime::Value& key, const runtime::Value& nodes,
+                                          const runtime::Value& list = runtime::Value());
+  // The posts hanging on the node or its descendants, each once.
+  static runtime::Value getPostsFromNode(const runtime::Value& key, const runtime::Value& nodes,
+                                         const runtime::Value& posts);
+  static void saveMedia(const runtime::Value& record, const Answer& callback);
+  static void getMedia(const runtime::Value& mediaType, const Answer& callback);
+  // The file store's address of the path ("" before sign-in); the path stays inside the store.
+  static std::string getServerFileURL(const std::string& path);
+  // Gateway calls: the arguments go as values; nothing before the gateway is open.
+  static void getThumbnailPath(const Answer& result, const runtime::Value& a,
+                               const runtime::Value& b = runtime::Value(),
+                               const runtime::Value& c = runtime::Value(),
+                               const runtime::Value& d = true);
+  static void saveByteArray(const Answer& result, const runtime::Value& a, const runtime::Value& b);
+  static void getFile(const Answer& result, const runtime::Value& a);
+  static void test(const Answer& result, const runtime::Value& a = "helloWorld");
+  static void getOnlineUsers(const Answer& callback);
+  static void getOnlineFriends(const Answer& callback);
+  static void setOnlineStatus(bool flag);
+  // Only a `user_id` of digits sends a request.
+  static void getOnlineFBFriends(const Answer& callback);
+
   // The error handler of sign-in, connection and gateway errors.
   static void onError(const runtime::Value& error);
 
@@ -244,6 +288,11 @@ class Connect {
   static void scoresWithUsers(const std::string& key, const std::string& index,
                               const runtime::Value& path, const Answer& callback);
   static void friendScoresIn(const runtime::Value& results);
+  // The address of a method of the old web interface with its query; whether it is set.
+  static std::string restAddress(const std::string& method, const std::string& query);
+  static bool restConfigured();
+  static void remoteCall(const std::string& operation, const runtime::Value& arguments,
+                         const Answer& result);
 
   static inline runtime::BackendClient::Ptr client_;
   static inline std::string accessToken_;

@@ -36,18 +36,17 @@ Value byScore(std::vector<Value> records) {
   return list;
 }
 
-// The address of a method of the old web interface with its query (values encoded).
-std::string restAddress(const std::string& method, const runtime::URLVariables& query) {
-  return Connect::rest_url + method + "?" + query.encode();
+}  // namespace
+
+std::string Connect::restAddress(const std::string& method, const std::string& query) {
+  return rest_url + method + "?" + query;
 }
 
-bool restConfigured() {
-  if (runtime::BackendClient::isBaseAddress(Connect::rest_url)) return true;
-  Connect::onError(runtime::backendError("not_configured", "no social network address is set"));
+bool Connect::restConfigured() {
+  if (runtime::BackendClient::isBaseAddress(rest_url)) return true;
+  onError(runtime::backendError("not_configured", "no social network address is set"));
   return false;
 }
-
-}  // namespace
 
 // ---- users ----
 
@@ -94,7 +93,7 @@ void Connect::getAppUsers(const Answer& callback) {
   runtime::URLVariables query;
   query.set("access_token", accessToken_);
   query.set("format", "json");
-  Load::json(restAddress("method/friends.getAppUsers", query), [](const Value& reply) {
+  Load::json(restAddress("method/friends.getAppUsers", query.encode()), [](const Value& reply) {
     Value ids = Value::list({});
     for (const Value& id : entries(reply))
       if (!Connect::idText(id).empty()) ids.push(Connect::idText(id));
@@ -176,7 +175,7 @@ void Connect::getEmail(const std::string& id, const Answer& callback) {
   runtime::URLVariables query;
   query.set("query", "SELECT email FROM user WHERE uid=" + id);
   query.set("access_token", appAccessToken_);
-  Load::xml(restAddress("method/fql.query", query), [](const Value& tree) {
+  Load::xml(restAddress("method/fql.query", query.encode()), [](const Value& tree) {
     Debug::print(tree, "_onGetEmail");
     Callback::resolve("getEmail", tree);
   });

@@ -51,6 +51,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // The user id the server confirmed at sign-in.
   const std::string& userId() const { return userId_; }
   const std::string& baseAddress() const { return base_; }
+  // The file store's folder; a path below it names one stored file.
+  std::string fileStoreAddress() const { return base_ + "/files/"; }
 
   // ---- object store: answers are stored objects (records with their `key` and `table`) ----
   // `key` empty: the backend chooses it. Answers the created object.
