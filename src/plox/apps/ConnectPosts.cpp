@@ -8,12 +8,12 @@
 
 #include "plox/apps/Connect.hpp"
 #include "plox/apps/ConnectLists.hpp"
+#include "plox/apps/multiplayer/Room.hpp"
 #include "plox/system/Callback.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Debug.hpp"
 #include "plox/system/Load.hpp"
 #include "runtime/core/Node.hpp"
-#include "runtime/core/Trace.hpp"
 #include "runtime/net/URLVariables.hpp"
 #include "runtime/online/BackendClient.hpp"
 #include "runtime/online/RemotingConnection.hpp"
@@ -37,23 +37,10 @@ bool allDigits(const std::string& text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// The user id in an online-status key: the text after the last "fb", or the whole key.
-std::string parseFBID(const std::string& id) {
-  const std::size_t at = id.rfind("fb");
-  return at == std::string::npos ? id : id.substr(at + 2);
-}
-
 // The one value a gateway reply's body carries (bodies travel as arrays of their values).
 Value gatewayValue(const Value& body) {
   if (body.isNode() && body.asNode()->memberCount() == 0 && body.length() == 1) return body[0];
   return body;
-}
-
-// The ids of the listed lobby rooms. The multiplayer rooms are not part of this build yet, so
-// the list cannot be asked for: that is reported, and the answer never comes.
-void lobbyRoomIDs(const std::function<void(const Value&)>&) {
-  runtime::trace("[Connect::getOnlineUsers()] the lobby rooms cannot be listed");
-  Connect::onError(runtime::backendError("no_rooms", "multiplayer rooms are not available"));
 }
 
 }  // namespace
@@ -193,7 +180,7 @@ void Connect::test(const Answer& result, const Value& a) {
 
 void Connect::getOnlineUsers(const Answer& callback) {
   Callback::add("getOnlineUsers", callback, true);
-  lobbyRoomIDs([](const Value& ids) {
+  Room::listRoomsIDs([](const Value& ids) {
     getUsers(ids, [](const Value& users) {
       ONLINE_USERS = users;
       Callback::resolve("getOnlineUsers", ONLINE_USERS);
@@ -219,7 +206,7 @@ void Connect::getOnlineFriends(const Answer& callback) {
             const std::string key = status["key"].asString();
             // Only the records asked for speak for a user.
             if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
-            auto it = USERS.find(parseFBID(key));
+            auto it = USERS.find(Room::parseFBID(key));
             if (it != USERS.end()) online.push(it->second);
           }
           ONLINE_FRIENDS = online;

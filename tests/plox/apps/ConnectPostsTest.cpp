@@ -2,6 +2,7 @@
 // a loopback backend, social network and gateway whose replies each test sets.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -460,15 +461,30 @@ TEST_F(ConnectPostsTest, FailedAndMalformedListsAreTracedAndNeverAnswered) {
   }
 }
 
-TEST_F(ConnectPostsTest, OnlineUsersWithoutLobbyRoomsAreAnErrorNotAnEmptyList) {
-  runtime::TraceCapture trace;
-  int answers = 0;
-  Connect::getOnlineUsers([&](const Value&) { ++answers; });
+TEST_F(ConnectPostsTest, OnlineUsersAreTheUsersOfTheListedLobbyRooms) {
+  reply("/api/rooms/list", R"({"rooms":[{"id":"5"},{"id":"6"},{"id":"5"}]})");
+  reply("/graph/5/", R"({"id":"5","name":"Five"})");
+  reply("/graph/6/", R"({"id":"6","name":"Six"})");
+  std::vector<Value> answers;
+  Connect::getOnlineUsers([&](const Value& v) { answers.push_back(v); });
+  ASSERT_TRUE(run([&] { return !answers.empty(); }));
   settle();
-  EXPECT_EQ(answers, 0);
-  EXPECT_TRUE(trace.contains("[Connect::getOnlineUsers()] the lobby rooms cannot be listed"));
-  EXPECT_TRUE(trace.contains("no_rooms"));
-  EXPECT_EQ(Connect::ONLINE_USERS.length(), 0u);
+  ASSERT_EQ(answers.size(), 1u);
+  auto titles = fieldOf(answers[0], "title");
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Five", "Six"}));
+  EXPECT_EQ(Connect::ONLINE_USERS.length(), 2u);
+  const Value asked = runtime::JSON::parse(requests("/api/rooms/list").back().body);
+  EXPECT_EQ(asked["roomType"].asString(), "Lobby");
+
+  // A malformed room list is traced and not answered; the users known stay.
+  reply("/api/rooms/list", R"({"rooms":[{"id":""}]})");
+  runtime::TraceCapture trace;
+  Connect::getOnlineUsers(nullptr);
+  settle();
+  EXPECT_EQ(answers.size(), 1u);
+  EXPECT_TRUE(trace.contains("malformed_reply"));
+  EXPECT_EQ(Connect::ONLINE_USERS.length(), 2u);
 }
 
 }  // namespace
