@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "plox/gui/Picture.hpp"
 #include "plox/system/Benchmark.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
@@ -152,6 +153,8 @@ void Plox::_init() {
   } else {
     stage->setQuality("high");
   }
+  // Screens' field filling shows "thumbnail" and "picture" clips through media views.
+  Picture::installFieldView();
   runHook(Service::SCREENS);
 
   if (AVOID_CACHING) {

@@ -18,6 +18,7 @@
 #include "plox/gui/Displayer.hpp"
 #include "plox/gui/MCPool.hpp"
 #include "plox/gui/Message.hpp"
+#include "plox/gui/Picture.hpp"
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/gui/button/Button.hpp"
 #include "plox/gui/button/Button_Boolean.hpp"
@@ -66,6 +67,7 @@ void resetServices() {
   Time::clear();
   Score::clear();
   Message::clear();
+  Picture::reset();
   Displayer::clearPool();
   Controller::pool.clear();
   Button::clearInstances();
