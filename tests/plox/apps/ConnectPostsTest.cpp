@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ConnectTestSupport.hpp"
 #include "plox/apps/Connect.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Motor.hpp"
@@ -30,10 +31,6 @@ namespace {
 using plox::Connect;
 using runtime::Value;
 
-struct Seen {
-  std::string method, path, body, query;
-};
-
 std::string json(const Value& v) { return runtime::JSON::stringify(v).value_or("?"); }
 
 std::vector<std::string> fieldOf(const Value& list, const char* field) {
@@ -42,29 +39,18 @@ std::vector<std::string> fieldOf(const Value& list, const char* field) {
   return out;
 }
 
-class ConnectPostsTest : public testsupport::FrameworkTest {
+class ConnectPostsTest : public connect_test::ScriptedBackendTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
-    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
-      std::string key = req.path;
-      if (req.path == "/api/objects/loadRange") {
-        const Value body = runtime::JSON::parse(req.body);
-        key = "range " + body["table"].asString() + " " + body["index"].asString() + " " +
-              json(body["path"]);
-      }
-      std::string reply;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::string query;
-        for (const auto& [name, value] : req.params) query += name + "=" + value + ";";
-        seen.push_back({req.method, req.path, req.body, query});
-        auto it = replies.find(key);
-        reply = it == replies.end() ? "{}" : it->second;
-      }
-      res.set_content(reply,
-                      key.find("fql") != std::string::npos ? "text/xml" : "application/json");
-    };
+    ScriptedBackendTest::SetUp();
+    Connect::USER_INFO = Connect::processUser(Value::record({{"id", "me1"}, {"name", "Me"}}));
+    std::lock_guard<std::mutex> lock(mutex);
+    seen.clear();
+    calls.clear();
+  }
+  // A gateway that records each call and answers gatewayReply: "" a result, "status" a status
+  // reply, anything else those bytes.
+  void prepare() override {
     server.http.Post(
         "/amfphp/gateway.php", [this](const httplib::Request& req, httplib::Response& res) {
           auto messages = runtime::AMF::decodeEnvelope(
@@ -76,7 +62,6 @@ class ConnectPostsTest : public testsupport::FrameworkTest {
               calls.push_back(messages->front().target + " " + json(messages->front().body));
             reply = gatewayReply;
           }
-          // "" a result, "status" a status reply, else these bytes.
           if (reply.empty() || reply == "status") {
             const std::string to = messages && !messages->empty() ? messages->front().response : "";
             const auto bytes = runtime::AMF::encodeEnvelope(
@@ -89,70 +74,22 @@ class ConnectPostsTest : public testsupport::FrameworkTest {
           }
           res.set_content(reply, "application/x-amf");
         });
-    server.http.Post(R"(/.*)", serve);
-    server.http.Get(R"(/.*)", serve);
-    ASSERT_TRUE(server.start());
-    Connect::backend_url = server.url("/api");
-    Connect::graph_url = server.url("/graph/");
-    Connect::rest_url = server.url("/rest/");
-    Connect::gateway = server.url("/amfphp/gateway.php");
-    reply("/api/connect", R"({"token":"sess","userId":"me1"})");
-    reply("/api/vault/refresh", R"({"coins":0,"items":[]})");
-    int ready = 0;
-    Connect::connectBackend("game", [&](const Value&) { ++ready; });
-    ASSERT_TRUE(run([&] { return ready == 1; }));
-    settle();
-    Connect::USER_INFO = Connect::processUser(Value::record({{"id", "me1"}, {"name", "Me"}}));
-    Connect::user_id = "me1";
-    Connect::gameId = "g";
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      seen.clear();
-      calls.clear();
-    }
   }
-  void TearDown() override {
-    server.stop();
-    FrameworkTest::TearDown();
-    runtime::Network::reset();
-  }
+  void beforeSignIn() override { Connect::gateway = server.url("/amfphp/gateway.php"); }
 
-  void reply(const std::string& key, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    replies[key] = text;
-  }
-  std::vector<Seen> requests(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<Seen> out;
-    for (const auto& s : seen)
-      if (s.path == path) out.push_back(s);
-    return out;
-  }
   std::vector<std::string> gatewayCalls() {
     std::lock_guard<std::mutex> lock(mutex);
     return calls;
   }
-  bool run(const std::function<bool()>& done, int limitMs = 5000) {
-    return testing_support::pollUntil(
-        [&] {
-          plox::Motor::tick();
-          return done();
-        },
-        limitMs);
-  }
+  bool run(const std::function<bool()>& done) { return connect_test::run(done); }
+  // Until nothing is under way, the gateway's calls included.
   void settle() {
-    run([] {
-      return runtime::BackendClient::active() == 0 && runtime::Network::activeLoads() == 0 &&
-             (!Connect::remote() || Connect::remote()->callsUnderWay() == 0);
-    });
-    for (int i = 0; i < 3; ++i) plox::Motor::tick();
+    connect_test::settle();
+    connect_test::run([] { return !Connect::remote() || Connect::remote()->callsUnderWay() == 0; });
+    connect_test::settle();
   }
 
-  testing_support::LoopbackServer server;
-  std::mutex mutex;
-  std::vector<Seen> seen;
   std::vector<std::string> calls;
-  std::map<std::string, std::string> replies;
   std::string gatewayReply;
 };
 

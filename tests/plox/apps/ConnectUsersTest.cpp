@@ -26,73 +26,9 @@ using connect_test::settle;
 using plox::Connect;
 using runtime::Value;
 
-struct Seen {
-  std::string method, path, body, query;
-};
-
 std::string json(const Value& v) { return runtime::JSON::stringify(v).value_or("?"); }
 
-class ConnectUsersTest : public testsupport::FrameworkTest {
- protected:
-  void SetUp() override {
-    FrameworkTest::SetUp();
-    auto serve = [this](const httplib::Request& req, httplib::Response& res) {
-      std::string key = req.path;
-      if (req.path == "/api/objects/loadRange") {
-        const Value body = runtime::JSON::parse(req.body);
-        key = "range " + body["table"].asString() + " " + body["index"].asString() + " " +
-              json(body["path"]);
-      }
-      std::string reply;
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::string query;
-        for (const auto& [name, value] : req.params) query += name + "=" + value + ";";
-        seen.push_back({req.method, req.path, req.body, query});
-        auto it = replies.find(key);
-        reply = it == replies.end() ? "{}" : it->second;
-      }
-      res.set_content(reply,
-                      key.find("fql") != std::string::npos ? "text/xml" : "application/json");
-    };
-    server.http.Post(R"(/.*)", serve);
-    server.http.Get(R"(/.*)", serve);
-    ASSERT_TRUE(server.start());
-    Connect::backend_url = server.url("/api");
-    Connect::graph_url = server.url("/graph/");
-    Connect::rest_url = server.url("/rest/");
-    reply("/api/connect", R"({"token":"sess","userId":"me1"})");
-    reply("/api/vault/refresh", R"({"coins":0,"items":[]})");
-    int ready = 0;
-    Connect::connectBackend("game", [&](const Value&) { ++ready; });
-    ASSERT_TRUE(run([&] { return ready == 1; }));
-    Connect::USER_INFO = Value::record({{"userId", "me1"}});
-    Connect::user_id = "me1";
-    Connect::gameId = "g";
-  }
-  void TearDown() override {
-    server.stop();
-    FrameworkTest::TearDown();
-    runtime::Network::reset();
-  }
-
-  void reply(const std::string& key, const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex);
-    replies[key] = text;
-  }
-  std::vector<Seen> requests(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    std::vector<Seen> out;
-    for (const auto& s : seen)
-      if (s.path == path) out.push_back(s);
-    return out;
-  }
-
-  testing_support::LoopbackServer server;
-  std::mutex mutex;
-  std::vector<Seen> seen;
-  std::map<std::string, std::string> replies;
-};
+using ConnectUsersTest = connect_test::ScriptedBackendTest;
 
 TEST_F(ConnectUsersTest, OneRequestPerNewUserAndErrorRepliesAreNotKept) {
   reply("/graph/42/", R"({"id":"42","name":"Zed"})");
