@@ -36,6 +36,14 @@ Value byScore(std::vector<Value> records) {
   return list;
 }
 
+// A user id is one node of the social network's interface: one with a "/" would reach another
+// of its paths (ids come from replies too), so such a request is refused and traced.
+bool isNodeId(const std::string& id) {
+  if (id.find('/') == std::string::npos) return true;
+  Connect::onError(runtime::backendError("bad_id", "a user id holds a \"/\""));
+  return false;
+}
+
 }  // namespace
 
 std::string Connect::restAddress(const std::string& method, const std::string& query) {
@@ -55,6 +63,7 @@ void Connect::getUser(const std::string& id, const Answer& callback) {
     if (callback) callback(it->second);
     return;
   }
+  if (!isNodeId(id)) return;
   if (Callback::add("getUser_" + id, callback)) return;
   graph(id, [](const Value& reply) {
     const std::string replied = Connect::idText(reply["id"]);
@@ -117,6 +126,7 @@ void Connect::getFriends(const std::string& id, const Answer& callback) {
     if (callback) callback(FRIENDS);
     return;
   }
+  if (!isNodeId(id.empty() ? user_id : id)) return;
   if (Callback::add("getFriends", callback)) return;
   graph((id.empty() ? user_id : id) + "/friends", [](const Value& reply) {
     std::vector<Value> friends;
@@ -143,6 +153,7 @@ void Connect::postWall(const std::string& userId, const std::string& message,
                                                                {"description", &description}};
   for (const auto& [field, text] : fields)
     if (!text->empty()) post.set(field, *text);
+  if (!isNodeId(userId.empty() ? user_id : userId)) return;
   graph((userId.empty() ? user_id : userId) + "/feed", nullptr, "POST", post);
 }
 

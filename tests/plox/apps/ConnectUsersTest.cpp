@@ -211,6 +211,18 @@ TEST_F(ConnectUsersTest, EmailIsAskedOnlyForIdsOfDigits) {
   EXPECT_NE(json(tree).find("a@b.example"), std::string::npos);
 }
 
+TEST_F(ConnectUsersTest, AUserIdWithASlashReachesNoOtherPath) {
+  reply("/graph/me1/friends", R"({"data":[]})");
+  Connect::getUser("me1/friends", nullptr);
+  Connect::getFriends("1/feed", nullptr);
+  Connect::postWall("1/friends", "hello");
+  Connect::user_id = "me1/x";
+  Connect::postWall("", "hello");
+  settle();
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& s : seen) EXPECT_EQ(s.path.find("/graph/"), std::string::npos) << s.path;
+}
+
 TEST_F(ConnectUsersTest, SaveScoreKeepsTheDateAndTheTotalScore) {
   reply("/api/objects/create", R"({"object":{"key":"s1"}})");
   plox::Data::set("totalscore", 321);
