@@ -13,10 +13,10 @@
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/Align.hpp"
 #include "plox/system/util/Depth.hpp"
+#include "plox/system/util/GraphicUtil.hpp"
 #include "plox/system/util/SpriteUtil.hpp"
 #include "plox/system/util/StringUtil.hpp"
 #include "runtime/display/Matrix.hpp"
-#include "runtime/display/Timeline.hpp"
 #include "runtime/net/URLVariables.hpp"
 
 namespace plox {
@@ -43,18 +43,6 @@ class SoundStream : public MediaStream {
  private:
   Sounds::Ptr sound_;
 };
-
-// The hit area: a rectangle of the given size that draws nothing and still takes the pointer.
-// Kept here until the drawing helpers offer one.
-std::shared_ptr<runtime::MovieClip> transparentArea(double w, double h) {
-  auto timeline = std::make_shared<runtime::Timeline>();
-  timeline->frames.resize(1);
-  auto clip = std::make_shared<runtime::MovieClip>(timeline);
-  clip->graphics().beginFill(0, 0);
-  clip->graphics().drawRect(0, 0, w, h);
-  clip->graphics().endFill();
-  return clip;
-}
 
 void takeOffDisplay(const runtime::DisplayObjectPtr& object) {
   if (object && object->parent()) object->parent()->removeChild(object.get());
@@ -168,7 +156,7 @@ void Picture::bind() {
       c->setMouseChildren(false);
   }
 
-  hitArea_ = transparentArea(width, height);
+  hitArea_ = GraphicUtil::drawAreaMC(width, height);
   hitArea_->setName("hitArea");
   std::weak_ptr<Picture> weak = weak_from_this();
   button = Button::make(hitArea_, [weak](Button& b) {

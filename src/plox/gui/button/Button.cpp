@@ -3,6 +3,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "plox/gui/Picture.hpp"
 #include "plox/system/Sounds.hpp"
 #include "plox/system/util/Depth.hpp"
 #include "plox/system/util/SpriteUtil.hpp"
@@ -137,6 +138,12 @@ void Button::bind(Handler press, const runtime::Value& options) {
   setGroup(parent ? Button_Group::Key(parent) : Button_Group::Key(target));
   extract(options);
   enableButton();
+  auto mediaChild = [this](std::string_view key) -> std::shared_ptr<Picture> {
+    auto clip = std::dynamic_pointer_cast<runtime::MovieClip>(target->getChildByName(key));
+    return clip ? Picture::getInstance(clip) : nullptr;
+  };
+  thumbnail = mediaChild("thumbnail");
+  picture = mediaChild("picture");
 }
 
 void Button::extract(const runtime::Value& options) {
@@ -185,6 +192,8 @@ void Button::fill(const runtime::Value& record, const std::optional<std::string>
   data = record.isNullish() ? runtime::Value::node() : record;
   SpriteUtil::fillFields(target, data, false,
                          align ? align : std::optional<std::string>(fillAlign));
+  // After the field filling, whose load of the "thumbnail" address would clear the view's stream.
+  if (thumbnail) thumbnail->fill(data);
   target->setVisible(true);
 }
 
@@ -221,6 +230,7 @@ void Button::select() {
   gotoLabel("select", 1);
   isDown = false;
   isOver = false;
+  if (thumbnail) thumbnail->start();
 }
 
 void Button::deselect() {
@@ -228,6 +238,7 @@ void Button::deselect() {
   isDown = false;
   isOver = false;
   gotoLabel("out", 1);
+  if (thumbnail) thumbnail->stop();
 }
 
 void Button::unselect() {

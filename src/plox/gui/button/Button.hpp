@@ -9,8 +9,8 @@
 // down keeps its "down" look when the pointer leaves; the release then plays "out".
 //
 // Buttons live in a registry by clip for as long as the program runs (at most one per clip).
-// Media views over "thumbnail" and "picture" children are not part of this build yet: such
-// children are left alone.
+// A button over a clip with a "thumbnail" or "picture" child shows it through a media view: fill
+// fills the thumbnail's view with the record, select starts it and deselect stops it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -27,6 +27,8 @@
 #include "runtime/display/MovieClip.hpp"
 
 namespace plox {
+
+class Picture;
 
 class Button : public TimelineClip {
  public:
@@ -129,6 +131,9 @@ class Button : public TimelineClip {
 
   std::string name;
   Button_Group::Ptr group;
+  // Media views over the children "thumbnail" and "picture", when the clip has them.
+  std::shared_ptr<Picture> thumbnail;
+  std::shared_ptr<Picture> picture;
   bool isSelectable = false;
   bool isDown = false;
   bool isOver = false;

@@ -277,5 +277,38 @@ TEST_F(PictureTest, FieldFillingShowsThumbnailsThroughViews) {
   EXPECT_EQ(Picture::scan(root).size(), 1u);
 }
 
+TEST_F(PictureTest, AButtonShowsItsThumbnailThroughAViewThatSelectionStartsAndStops) {
+  auto clip = placed(widgettest::labelledClip("story_btn", 220, 170), *root);
+  auto thumb = viewClip("thumbnail", 10, 10);
+  clip->addChild(thumb);
+  auto button = plox::Button::make(clip);
+  ASSERT_TRUE(button->thumbnail);
+  EXPECT_EQ(button->thumbnail, Picture::pool.at(thumb.get()));
+  EXPECT_FALSE(button->picture);
+
+  button->fill(Value::record({{"thumbnail", "wide.png"}, {"audio", "Sound_Story"}}));
+  ASSERT_TRUE(waitFor([&] { return button->thumbnail->bitmapData() != nullptr; }));
+  ASSERT_TRUE(button->thumbnail->stream);  // the field filling's load did not clear it
+  button->select();
+  EXPECT_TRUE(button->thumbnail->isPlaying);
+  EXPECT_TRUE(plox::Sounds::getSound("Sound_Story")->isPlaying());
+  button->deselect();
+  EXPECT_FALSE(button->thumbnail->isPlaying);
+  EXPECT_FALSE(plox::Sounds::getSound("Sound_Story")->isPlaying());
+}
+
+TEST_F(PictureTest, APointerPressOnTheAreaPlaysTheView) {
+  auto view = Picture::getInstance(viewClip());
+  view->fill(Value::record({{"audio", "Sound_Story"}}));
+  step(20);  // the arrow's fade
+  stage->pointerMove(150, 150);
+  stage->pointerDown(150, 150);
+  stage->pointerUp(150, 150);
+  EXPECT_TRUE(view->isPlaying);
+  stage->pointerDown(40, 40);  // outside the view
+  stage->pointerUp(40, 40);
+  EXPECT_TRUE(view->isPlaying);
+}
+
 }  // namespace
 }  // namespace picturetest
