@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -61,9 +62,29 @@ class LoopbackServer {
     released_cv_.notify_all();
   }
 
+  // Serves `body` at `path` with `status`, counting the requests of each path.
+  void serve(const std::string& path, const std::string& body, int status = 200,
+             const std::string& type = "text/plain") {
+    http.Get(path, [this, body, status, type](const httplib::Request& req, httplib::Response& res) {
+      count(req.path);
+      res.status = status;
+      res.set_content(body, type);
+    });
+  }
+  // Counts a request of `path` (for handlers registered on `http` directly).
+  void count(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ++requests_[path];
+  }
+  int requestsOf(const std::string& path) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return requests_[path];
+  }
+
   httplib::Server http;
 
  private:
+  std::map<std::string, int> requests_;
   int port_ = -1;
   std::thread thread_;
   std::mutex mutex_;

@@ -6,9 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "game/com/ContentLoader.hpp"
@@ -48,11 +46,11 @@ class FeaturedTest : public testsupport::FrameworkTest {
   void SetUp() override {
     FrameworkTest::SetUp();
     runtime::Network::setTotalTimeoutMs(1e9);
-    serve("/list.xml", LIST, 200, "text/xml");
-    serve("/bad.xml", "<data><games><game>", 200, "text/xml");
-    serve("/missing.xml", "gone", 404);
-    serve("/a.png", dotPng(), 200, "image/png");
-    serve("/noise.png", "no picture at all", 200, "image/png");
+    server.serve("/list.xml", LIST, 200, "text/xml");
+    server.serve("/bad.xml", "<data><games><game>", 200, "text/xml");
+    server.serve("/missing.xml", "gone", 404);
+    server.serve("/a.png", dotPng(), 200, "image/png");
+    server.serve("/noise.png", "no picture at all", 200, "image/png");
     ASSERT_TRUE(server.start());
     browser = std::make_shared<runtime::RecordingBrowserOpener>();
     runtime::Browser::setOpener(browser);
@@ -65,22 +63,6 @@ class FeaturedTest : public testsupport::FrameworkTest {
     runtime::Network::reset();
   }
 
-  void serve(const std::string& path, const std::string& body, int status,
-             const std::string& type = "text/plain") {
-    server.http.Get(
-        path, [this, body, status, type](const httplib::Request& req, httplib::Response& res) {
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++requests[req.path];
-          }
-          res.status = status;
-          res.set_content(body, type);
-        });
-  }
-  int requestsOf(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return requests[path];
-  }
   // The list with its icon addresses on this server.
   std::string list() const {
     std::string text = LIST;
@@ -90,8 +72,6 @@ class FeaturedTest : public testsupport::FrameworkTest {
   }
 
   testing_support::LoopbackServer server;
-  std::mutex mutex;
-  std::map<std::string, int> requests;
   std::shared_ptr<runtime::RecordingBrowserOpener> browser;
 };
 
@@ -107,7 +87,7 @@ TEST_F(FeaturedTest, LoadsOneDocumentAtATimeAndReadsItsEntries) {
   EXPECT_TRUE(trace.contains(ContentLoader::BUSY_TRACE));
   ASSERT_TRUE(testing_support::pollUntil([&] { return loader.GetStatus(); }));
   ASSERT_TRUE(loader.GetData());
-  EXPECT_EQ(requestsOf("/missing.xml"), 0);
+  EXPECT_EQ(server.requestsOf("/missing.xml"), 0);
 
   const auto entries = FeaturedGameItem::Entries(loader.GetData().get());
   ASSERT_EQ(entries.size(), 3u);
@@ -180,7 +160,7 @@ TEST_F(FeaturedTest, IconsArriveOnlyFromTheWebAndOpenTheirLinkWhenClicked) {
   other->appStoreUrl = "http://store.test/second";
   other->InitGameIcon(server.url("/a.png"));  // fetched once for the run: here at once
   EXPECT_TRUE(other->imageLoaded);
-  EXPECT_EQ(requestsOf("/a.png"), 1);
+  EXPECT_EQ(server.requestsOf("/a.png"), 1);
   other->DrawGameIcon(clip);
   browser->opened.clear();
   clip->dispatchEvent(click);

@@ -2,7 +2,6 @@
 // list and its icons served from a loopback server named by the content-server setting. The
 // network is polled without ticking while a reply is awaited, so the screens' time-outs are
 // counted in ticks exactly.
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,15 +43,14 @@ class FeaturedScreens : public gamescreens::GameTest {
     runtime::Network::setTotalTimeoutMs(1e9);
     icon_ = dotPng();
     server.http.Get(LIST_PATH, [this](const httplib::Request& req, httplib::Response& res) {
+      server.count(req.path);
       std::lock_guard<std::mutex> lock(mutex);
-      ++requests[req.path];
       res.status = listStatus;
       res.set_content(listBody, "text/xml");
     });
     server.http.Get(R"(/icons/(\d+)\.png)",
                     [this](const httplib::Request& req, httplib::Response& res) {
-                      std::lock_guard<std::mutex> lock(mutex);
-                      ++requests[req.path];
+                      server.count(req.path);
                       res.set_content(icon_, "image/png");
                     });
     ASSERT_TRUE(server.start());
@@ -87,10 +85,6 @@ class FeaturedScreens : public gamescreens::GameTest {
     std::lock_guard<std::mutex> lock(mutex);
     listBody = body;
     listStatus = status;
-  }
-  int requestsOf(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return requests[path];
   }
 
   std::shared_ptr<Screen_WelcomeBack> welcome() const {
@@ -179,7 +173,6 @@ class FeaturedScreens : public gamescreens::GameTest {
 
   testing_support::LoopbackServer server;
   std::mutex mutex;
-  std::map<std::string, int> requests;
   std::string listBody;
   int listStatus = 200;
   std::string icon_;
@@ -195,7 +188,7 @@ TEST_F(FeaturedScreens, OfflineTheWelcomeScreenPassesStraightOnAndFetchesNothing
   tick(1);
   EXPECT_EQ(current("Screen"), "Screen_Splash");
   testing_support::pollUntil([] { return false; }, 50);
-  EXPECT_EQ(requestsOf(LIST_PATH), 0);
+  EXPECT_EQ(server.requestsOf(LIST_PATH), 0);
   EXPECT_FALSE(shows("Screen_WelcomeBack", "gameItem0"));
 }
 
@@ -229,7 +222,7 @@ TEST_F(FeaturedScreens, OnlineItShowsATipAndTheFeaturedGameWhoseIconOpensItsLink
   EXPECT_EQ(text("Screen_WelcomeBack", "gameItem1", "title"), "Game 0");
   EXPECT_EQ(text("Screen_WelcomeBack", "gameItem1", "bodyText"), "About 0");
   EXPECT_TRUE(hasPicture("Screen_WelcomeBack", "gameItem1"));
-  EXPECT_EQ(requestsOf("/icons/0.png"), 1);
+  EXPECT_EQ(server.requestsOf("/icons/0.png"), 1);
 
   // A press and release of the pointer on the icon, as a finger does it.
   auto icon = at("Screen_WelcomeBack", "panel/gameItem1/gameIcon");
@@ -257,7 +250,7 @@ TEST_P(IconWait, WithoutTheFeaturedIconBothPanelsShowTipsAfterTheWait) {
   welcomeTakesInList();
   // The featured game has no link: its panel takes the other tip at once.
   EXPECT_EQ(text("Screen_WelcomeBack", "gameItem1", "bodyText"), TIPS[4]);
-  EXPECT_EQ(requestsOf("/icons/0.png"), 0);
+  EXPECT_EQ(server.requestsOf("/icons/0.png"), 0);
   tick(359);
   EXPECT_EQ(welcome()->mScreenState, GameScreen::SCREEN_LOADING);
   EXPECT_FALSE(shows("Screen_WelcomeBack", "gameItem1"));
@@ -343,8 +336,8 @@ TEST_F(FeaturedScreens, MoreGamesAndBackStartTheWelcomeScreenOverWithoutWaitingF
   EXPECT_EQ(welcome()->mScreenState, GameScreen::SCREEN_ACTIVE);
   EXPECT_TRUE(shows("Screen_WelcomeBack", "gameItem1"));
   EXPECT_EQ(welcome()->mGameItems.size(), 10u);  // every list since start-up
-  EXPECT_EQ(requestsOf(LIST_PATH), 3);
-  EXPECT_EQ(requestsOf("/icons/0.png"), 1);
+  EXPECT_EQ(server.requestsOf(LIST_PATH), 3);
+  EXPECT_EQ(server.requestsOf("/icons/0.png"), 1);
   clickOn("Screen_WelcomeBack", "panel/backButton");
   tick(1);
   EXPECT_EQ(current("Screen"), "Screen_Splash");
@@ -362,7 +355,7 @@ TEST_F(FeaturedScreens, OnAPhoneTheNetworkMonitorsAnswerTakesTheWelcomeScreenOnl
   tick(152);
   ASSERT_EQ(current("Screen"), "Screen_WelcomeBack");
   welcomeTakesInList();
-  EXPECT_EQ(requestsOf(LIST_PATH), 1);
+  EXPECT_EQ(server.requestsOf(LIST_PATH), 1);
   EXPECT_EQ(text("Screen_WelcomeBack", "gameItem1", "title"), "Game 0");
 }
 

@@ -8,8 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,25 +62,6 @@ class LoadTest : public testsupport::FrameworkTest {
     std::ofstream(dir / name, std::ios::binary) << bytes;
   }
 
-  // Serves `body` at `path` with `status`, counting the requests of each path.
-  void serve(const std::string& path, const std::string& body, int status = 200,
-             const std::string& type = "text/plain") {
-    server.http.Get(
-        path, [this, body, status, type](const httplib::Request& req, httplib::Response& res) {
-          {
-            std::lock_guard<std::mutex> lock(mutex);
-            ++requests[req.path];
-          }
-          res.status = status;
-          res.set_content(body, type);
-        });
-  }
-
-  int requestsOf(const std::string& path) {
-    std::lock_guard<std::mutex> lock(mutex);
-    return requests[path];
-  }
-
   bool poll(const std::function<bool()>& done, int limitMs = 5000) {
     return testing_support::pollUntil(done, limitMs);
   }
@@ -94,8 +73,6 @@ class LoadTest : public testsupport::FrameworkTest {
 
   fs::path folder;
   testing_support::LoopbackServer server;
-  std::mutex mutex;
-  std::map<std::string, int> requests;
 };
 
 // Results a callback received, in order.

@@ -27,7 +27,7 @@ TEST_F(LoadTest, EachTypeGivesItsResult) {
   write("reply.json", R"({"name":"Vantrel","scores":[3,5]})");
   write("dot.png", dotPng());
   ASSERT_TRUE(server.start());
-  serve("/vars.txt", "coins=12&name=two%20words");
+  server.serve("/vars.txt", "coins=12&name=two%20words");
 
   Received xml, json, vars, image;
   Load::xml("cfg/levels.xml", xml.fn);
@@ -121,7 +121,7 @@ TEST_F(LoadTest, BytesDecodeAsAPackageOrAPicture) {
 
 TEST_F(LoadTest, OneJobPerUriSharedByEveryCaller) {
   ASSERT_TRUE(server.start());
-  serve("/dot.png", dotPng(), 200, "image/png");
+  server.serve("/dot.png", dotPng(), 200, "image/png");
   const std::string uri = server.url("/dot.png");
 
   Received a, b, c;
@@ -131,7 +131,7 @@ TEST_F(LoadTest, OneJobPerUriSharedByEveryCaller) {
   EXPECT_EQ(Load::pool.at(uri)->callbackCount(), 2u);
   ASSERT_TRUE(poll([&] { return !a.values.empty() && !b.values.empty(); }));
   pollFor(50);
-  EXPECT_EQ(requestsOf("/dot.png"), 1);
+  EXPECT_EQ(server.requestsOf("/dot.png"), 1);
   ASSERT_EQ(a.values.size(), 1u);
   ASSERT_EQ(b.values.size(), 1u);
   auto shared = a.values[0].object<runtime::BitmapData>();
@@ -147,7 +147,7 @@ TEST_F(LoadTest, OneJobPerUriSharedByEveryCaller) {
   ASSERT_EQ(asXml.values.size(), 1u);
   EXPECT_EQ(asXml.values[0].object<runtime::BitmapData>(), shared);
   pollFor(30);
-  EXPECT_EQ(requestsOf("/dot.png"), 1);
+  EXPECT_EQ(server.requestsOf("/dot.png"), 1);
 
   Load::removeCallback(a.fn);
   EXPECT_EQ(Load::pool.at(uri)->callbackCount(), 1u);
@@ -211,8 +211,8 @@ TEST_F(LoadTest, FailuresAreTracedAndNeverAnswered) {
   const auto escaping = testing_support::makeArchive({{"../library.xml", LIBRARY_XML, ""}});
   write("escape.assets", std::string(escaping.begin(), escaping.end()));
   ASSERT_TRUE(server.start());
-  serve("/gone.xml", "not here", 404);
-  serve("/bad.txt", "a=%zz");
+  server.serve("/gone.xml", "not here", 404);
+  server.serve("/bad.txt", "a=%zz");
 
   struct Case {
     std::string uri;
@@ -248,19 +248,19 @@ TEST_F(LoadTest, FailuresAreTracedAndNeverAnswered) {
     EXPECT_TRUE(got.values.empty());
     EXPECT_TRUE(job->data().isUndefined());
   }
-  EXPECT_EQ(requestsOf("/gone.xml"), 1);
+  EXPECT_EQ(server.requestsOf("/gone.xml"), 1);
   EXPECT_EQ(Load::loadingCount(), 0u);
 }
 
 TEST_F(LoadTest, EmptyRepliesAreAskedForAgainTenTimesAtMost) {
   ASSERT_TRUE(server.start());
-  serve("/empty.xml", "");
+  server.serve("/empty.xml", "");
   const std::string uri = server.url("/empty.xml?session=s3cr3t");
   runtime::TraceCapture trace;
   Received got;
   Load::Ptr job = Load::load(uri, "xml", got.fn);
   ASSERT_TRUE(poll([&] { return job->state() == Load::State::FAILED; }, 10000));
-  EXPECT_EQ(requestsOf("/empty.xml"), 10);
+  EXPECT_EQ(server.requestsOf("/empty.xml"), 10);
   EXPECT_EQ(job->attempts(), 11);
   EXPECT_TRUE(got.values.empty());
   const std::string line = server.url("/empty.xml") + " ERROR null";
