@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the short video clips that the video tests, the media sample pack and the video
-# benchmark play. The generated files are committed under tests/media/, so this only runs when a
-# clip is changed.
+# benchmark play. The generated files are committed under tests/media/ (and the pack's copy and
+# poster under tests/app/media-pack/), so this only runs when a clip is changed.
 #
 # Needs: Debian's "ffmpeg" (the command-line encoder; the program itself only decodes, with the
 # libraries).
@@ -49,4 +49,10 @@ LC_ALL=C perl -pe 's/FMP4/ZZZZ/g' "$TMP/fmp4.avi" >"$OUT/unknown-codec.avi"
 # The benchmark's clip: 2 s at 1280 x 720.
 "${FF[@]}" -f lavfi -i "$(pattern 1280 720 2)" "${H264[@]}" -crf 28 -an "$OUT/clip-720p.mp4"
 
-ls -l "$OUT"
+# The media sample pack plays the main clip from its own folder (a pack reads files inside it
+# only), with the clip's first frame, dimmed, as the poster shown before and after playing.
+PACK=tests/app/media-pack
+cp "$OUT/clip.mp4" "$PACK/clip.mp4"
+"${FF[@]}" -i "$OUT/clip.mp4" -frames:v 1 -vf "eq=brightness=-0.3:saturation=0.5" "$PACK/poster.png"
+
+ls -l "$OUT" "$PACK"/clip.mp4 "$PACK"/poster.png
