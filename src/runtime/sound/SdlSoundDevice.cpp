@@ -7,10 +7,24 @@
 #include <cmath>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/sound/Limiter.hpp"
 
 namespace runtime {
 namespace {
 bool g_open = false;
+
+// Voices and music are mixed at a quarter of their level, so four sounds at full scale still sum
+// without being clamped; the limiter after the mix gives the level back (see Limiter).
+constexpr int kHeadroom = 4;
+constexpr int kVoiceVolume = MIX_MAX_VOLUME / kHeadroom;
+
+// Runs on SDL's audio thread, after SDL_mixer has mixed every channel and the music.
+void limitMix(void* limiter, Uint8* stream, int len) {
+  static_assert(MIX_DEFAULT_FORMAT == AUDIO_S16SYS);
+  auto& l = *static_cast<Limiter*>(limiter);
+  const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(l.channels());
+  l.process(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / frameBytes);
+}
 
 class ChunkBuffer : public SoundBuffer {
  public:
@@ -32,8 +46,7 @@ class StreamBuffer : public SoundBuffer {
 Uint8 gainByte(double g) { return static_cast<Uint8>(std::lround(std::clamp(g, 0.0, 1.0) * 255)); }
 // Music has no pan in SDL_mixer: it plays at the louder side's gain.
 int musicVolume(double left, double right) {
-  return static_cast<int>(
-      std::lround(std::clamp(std::max(left, right), 0.0, 1.0) * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(std::clamp(std::max(left, right), 0.0, 1.0) * kVoiceVolume));
 }
 }  // namespace
 
@@ -48,7 +61,7 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed("audio init failed");
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // decoders that are missing only limit the formats
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, kChannels, 1024) != 0) {
     auto r = failed("audio output unavailable");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -59,8 +72,12 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   Uint16 format = 0;
   Mix_QuerySpec(&frequency, &format, &channels);
   g_open = true;
-  return std::shared_ptr<SdlSoundDevice>(
+  std::shared_ptr<SdlSoundDevice> device(
       new SdlSoundDevice(frequency, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels));
+  // SDL_mixer converts to the format it asked for when the hardware's differs.
+  device->limiter_ = std::make_unique<Limiter>(frequency, channels);
+  Mix_SetPostMix(limitMix, device->limiter_.get());
+  return device;
 }
 
 std::shared_ptr<SdlSoundDevice> SdlSoundDevice::openOutput() {
@@ -71,6 +88,7 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::openOutput() {
 }
 
 SdlSoundDevice::~SdlSoundDevice() {
+  Mix_SetPostMix(nullptr, nullptr);  // waits for the audio thread: the limiter is free after this
   Mix_HaltMusic();
   releaseStream();
   Mix_HaltChannel(-1);
@@ -167,7 +185,7 @@ int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double sta
     if (!slot.offsetChunk) return -1;
     toPlay = slot.offsetChunk;
   }
-  Mix_Volume(voice, MIX_MAX_VOLUME);
+  Mix_Volume(voice, kVoiceVolume);
   Mix_SetPanning(voice, gainByte(left), gainByte(right));
   if (Mix_PlayChannel(voice, toPlay, std::max(1, plays) - 1) < 0) {
     release(slot);

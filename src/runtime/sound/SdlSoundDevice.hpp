@@ -4,11 +4,13 @@
 // as it plays, from its file when it has one). All calls come from the main thread; voice ends
 // are found by polling Mix_Playing / Mix_PlayingMusic, never through SDL_mixer's callbacks
 // (those run on the audio thread). The music stream has a volume but no pan: it gets the
-// louder of its two speaker gains.
+// louder of its two speaker gains. Everything is mixed with headroom and then limited, so
+// overlapping sounds never clip.
 #include <array>
 #include <memory>
 #include <string>
 
+#include "runtime/sound/Limiter.hpp"
 #include "runtime/sound/SoundDevice.hpp"
 
 struct Mix_Chunk;
@@ -49,6 +51,7 @@ class SdlSoundDevice : public SoundDevice {
     double startMs = 0;
     int playsLeft = 0;  // repeats still to start by hand (those from a start offset)
   };
+  static constexpr int kChannels = 2;
   SdlSoundDevice(int frequency, int bytesPerFrame)
       : frequency_(frequency), bytesPerFrame_(bytesPerFrame) {}
   void release(Voice& v);
@@ -61,6 +64,7 @@ class SdlSoundDevice : public SoundDevice {
   int bytesPerFrame_;
   std::array<Voice, kVoices> voices_{};
   Stream stream_;
+  std::unique_ptr<Limiter> limiter_;  // used on the audio thread from the post-mix hook
 };
 
 }  // namespace runtime
