@@ -21,6 +21,9 @@ mkdir -p "$OUT"
 
 FMT=(-r "$RATE" -c 1 -b 16)
 PEAK=-1.5
+# The music sits 6 dB under the effects, so a blast or a button is heard over it and the output
+# limiter seldom has to duck the whole mix.
+MUSIC_PEAK=-7.5
 # Noise and dither repeat from run to run, so an unchanged sound gives an unchanged file.
 export SOX_OPTS=-R
 
@@ -256,7 +259,7 @@ loop_mix() {
   sox "$TMP/mix.wav" "$TMP/mix.wav" "$TMP/twice.wav"
   # shellcheck disable=SC2086
   sox -V1 "$TMP/twice.wav" "$TMP/once.wav" $reverb trim "${n}s" "${n}s"
-  sox "$TMP/once.wav" -C 3 "$OUT/$out" gain -n -1.5
+  sox "$TMP/once.wav" -C 3 "$OUT/$out" gain -n "$MUSIC_PEAK"
 }
 
 # Menu music: 90 beats a minute, a calm tune in C over C - Am - F - G, sixteen bars (about 43 s).

@@ -9,10 +9,16 @@
 #include <cstring>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/sound/Limiter.hpp"
 
 namespace runtime {
 namespace {
 bool g_open = false;
+
+// Voices and music are mixed at a quarter of their level, so four sounds at full scale still sum
+// without being clamped; the limiter after the mix gives the level back (see Limiter).
+constexpr int kHeadroom = 4;
+constexpr int kVoiceVolume = MIX_MAX_VOLUME / kHeadroom;
 
 class ChunkBuffer : public SoundBuffer {
  public:
@@ -34,8 +40,7 @@ class StreamBuffer : public SoundBuffer {
 Uint8 gainByte(double g) { return static_cast<Uint8>(std::lround(std::clamp(g, 0.0, 1.0) * 255)); }
 // Music has no pan in SDL_mixer: it plays at the louder side's gain.
 int musicVolume(double left, double right) {
-  return static_cast<int>(
-      std::lround(std::clamp(std::max(left, right), 0.0, 1.0) * MIX_MAX_VOLUME));
+  return static_cast<int>(std::lround(std::clamp(std::max(left, right), 0.0, 1.0) * kVoiceVolume));
 }
 }  // namespace
 
@@ -62,11 +67,12 @@ class SdlSoundDevice::Pcm final : public PcmOutput {
     std::lock_guard<std::mutex> lock(mutex_);
     filled_ = 0;
   }
-  // Adds what is queued (up to `samples`) into the mix, saturating.
+  // Adds what is queued (up to `samples`) into the mix at the voices' level, saturating.
   void mixInto(std::uint8_t* mix, std::size_t samples) {
     std::lock_guard<std::mutex> lock(mutex_);
     const std::size_t n = std::min(samples, filled_);
-    const float gains[2] = {left_.load(), right_.load()};
+    constexpr float level = static_cast<float>(kVoiceVolume) / MIX_MAX_VOLUME;
+    const float gains[2] = {left_.load() * level, right_.load() * level};
     for (std::size_t i = 0; i < n; ++i) {
       std::int16_t heard;
       std::memcpy(&heard, mix + i * sizeof heard, sizeof heard);
@@ -86,12 +92,20 @@ class SdlSoundDevice::Pcm final : public PcmOutput {
   std::atomic<float> left_{1}, right_{1};
 };
 
+// Runs on SDL's audio thread, after SDL_mixer has mixed every channel and the music: the sample
+// voices are added with the same headroom, then the limiter gives the level back.
 void SdlSoundDevice::postMix(void* device, std::uint8_t* stream, int length) {
+  static_assert(MIX_DEFAULT_FORMAT == AUDIO_S16SYS);
   auto* self = static_cast<SdlSoundDevice*>(device);
   const auto samples = static_cast<std::size_t>(std::max(0, length)) / sizeof(std::int16_t);
-  std::lock_guard<std::mutex> lock(self->pcmMutex_);
-  for (auto& p : self->pcm_)
-    if (auto live = p.lock()) live->mixInto(stream, samples);
+  {
+    std::lock_guard<std::mutex> lock(self->pcmMutex_);
+    for (auto& p : self->pcm_)
+      if (auto live = p.lock()) live->mixInto(stream, samples);
+  }
+  Limiter& l = *self->limiter_;
+  l.process(reinterpret_cast<std::int16_t*>(stream),
+            samples / static_cast<std::size_t>(l.channels()));
 }
 
 std::shared_ptr<PcmOutput> SdlSoundDevice::openPcm() {
@@ -114,7 +128,7 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   }
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return failed("audio init failed");
   Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);  // decoders that are missing only limit the formats
-  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, kChannels, 1024) != 0) {
     auto r = failed("audio output unavailable");
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -128,6 +142,8 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   std::shared_ptr<SdlSoundDevice> device(
       new SdlSoundDevice(frequency, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels,
                          format == AUDIO_S16SYS && channels == PcmOutput::kChannels));
+  // SDL_mixer converts to the format it asked for when the hardware's differs.
+  device->limiter_ = std::make_unique<Limiter>(frequency, channels);
   Mix_SetPostMix(&SdlSoundDevice::postMix, device.get());
   return device;
 }
@@ -140,6 +156,7 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::openOutput() {
 }
 
 SdlSoundDevice::~SdlSoundDevice() {
+  // Waits for the audio thread: the limiter and the sample voices are free after this.
   Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltMusic();
   releaseStream();
@@ -237,7 +254,7 @@ int SdlSoundDevice::start(const std::shared_ptr<SoundBuffer>& buffer, double sta
     if (!slot.offsetChunk) return -1;
     toPlay = slot.offsetChunk;
   }
-  Mix_Volume(voice, MIX_MAX_VOLUME);
+  Mix_Volume(voice, kVoiceVolume);
   Mix_SetPanning(voice, gainByte(left), gainByte(right));
   if (Mix_PlayChannel(voice, toPlay, std::max(1, plays) - 1) < 0) {
     release(slot);

@@ -7,12 +7,14 @@
 // louder of its two speaker gains. Sample voices (openPcm) are mixed in by SDL_mixer's post-mix
 // hook on the audio thread, each from its own queue of at most a second; the output must be
 // signed 16-bit stereo for them (it is what the device asks for), else there are none.
+// Everything is mixed with headroom and then limited, so overlapping sounds never clip.
 #include <array>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "runtime/sound/Limiter.hpp"
 #include "runtime/sound/SoundDevice.hpp"
 
 struct Mix_Chunk;
@@ -54,10 +56,11 @@ class SdlSoundDevice : public SoundDevice {
     double startMs = 0;
     int playsLeft = 0;  // repeats still to start by hand (those from a start offset)
   };
+  static constexpr int kChannels = 2;
   class Pcm;
   SdlSoundDevice(int frequency, int bytesPerFrame, bool pcmFormat)
       : frequency_(frequency), bytesPerFrame_(bytesPerFrame), pcmFormat_(pcmFormat) {}
-  // The post-mix hook (audio thread): adds every live sample voice to the mix.
+  // The post-mix hook (audio thread): adds every live sample voice to the mix, then limits it.
   static void postMix(void* device, std::uint8_t* stream, int length);
   void release(Voice& v);
   int startStream(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays,
@@ -72,6 +75,7 @@ class SdlSoundDevice : public SoundDevice {
   std::vector<std::weak_ptr<Pcm>> pcm_;
   std::array<Voice, kVoices> voices_{};
   Stream stream_;
+  std::unique_ptr<Limiter> limiter_;  // used on the audio thread from the post-mix hook
 };
 
 }  // namespace runtime
