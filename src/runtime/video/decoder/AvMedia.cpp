@@ -11,6 +11,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -139,6 +140,8 @@ std::string AvMedia::open(const Io& io, int audioRate, bool growing) {
                 : 0;
   if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
     info_.length = static_cast<double>(format_->duration) / AV_TIME_BASE;
+  if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
+    info_.pictureLength = static_cast<double>(vs->duration) * av_q2d(vs->time_base);
   if (format_->bit_rate > 0) info_.bitRate = static_cast<double>(format_->bit_rate);
 
   if (audioRate > 0) {
@@ -199,14 +202,30 @@ AvMedia::Step AvMedia::step(Output& out, std::string* why) {
   return go ? Step::MORE : Step::STOPPED;
 }
 
+namespace {
+void count(std::atomic<std::int64_t>& total, std::chrono::steady_clock::time_point since) {
+  total +=
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - since)
+          .count();
+}
+}  // namespace
+
 bool AvMedia::decode(AVCodecContext* codec, const AVPacket* packet, Output& out) {
+  const bool timed = codec == video_;
+  auto started = std::chrono::steady_clock::now();
   // A packet the decoder refuses is skipped; the stream goes on.
-  if (avcodec_send_packet(codec, packet) < 0 && packet) return true;
+  if (avcodec_send_packet(codec, packet) < 0 && packet) {
+    if (timed) count(work_.nanoseconds, started);
+    return true;
+  }
   while (avcodec_receive_frame(codec, frame_) >= 0) {
+    if (timed) count(work_.nanoseconds, started);
     const bool go = codec == video_ ? emitPicture(frame_, out) : emitSound(frame_, out);
     av_frame_unref(frame_);
     if (!go) return false;
+    started = std::chrono::steady_clock::now();
   }
+  if (timed) count(work_.nanoseconds, started);
   return true;
 }
 
@@ -229,6 +248,7 @@ bool AvMedia::emitPicture(const AVFrame* frame, Output& out) {
                            AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
   if (!scaler_) return true;
   std::vector<std::uint32_t> pixels = out.pixelBuffer();
+  const auto started = std::chrono::steady_clock::now();
   pixels.resize(static_cast<std::size_t>(info_.width) * static_cast<std::size_t>(info_.height));
   std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(pixels.data()), nullptr, nullptr,
                              nullptr};
@@ -239,7 +259,8 @@ bool AvMedia::emitPicture(const AVFrame* frame, Output& out) {
     // The picture is opaque (premultiplied pixels with alpha 0xFF stay valid).
     for (auto& p : pixels) p |= 0xFF000000u;
   }
-  ++pictures_;
+  ++work_.pictures;
+  count(work_.nanoseconds, started);
   return out.picture(pts, info_.frameSeconds, std::move(pixels));
 }
 

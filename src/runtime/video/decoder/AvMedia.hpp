@@ -5,6 +5,7 @@
 //
 // Only the containers and codecs named in the source are accepted, and the demuxer may open
 // nothing by itself (no protocol, no second file): all bytes come through the callbacks.
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,8 +28,9 @@ class AvMedia {
 
   struct Info {
     int width = 0, height = 0;
-    std::optional<double> length;  // from the container
-    double bitRate = 0;            // bits a second from the container, 0 when unknown
+    std::optional<double> length;         // from the container
+    std::optional<double> pictureLength;  // of the video stream, when the container says
+    double bitRate = 0;                   // bits a second from the container, 0 when unknown
     double frameSeconds = 1.0 / 30;
     bool sound = false;
   };
@@ -53,7 +55,14 @@ class AvMedia {
 
   enum class Step { MORE, END, DAMAGED, STOPPED };
 
-  AvMedia() = default;
+  // The picture decoder's work so far, read from any thread: pictures made, and the time spent
+  // decoding and converting them (waits for room in the queue not counted).
+  struct Work {
+    std::atomic<std::int64_t> pictures{0};
+    std::atomic<std::int64_t> nanoseconds{0};
+  };
+
+  explicit AvMedia(Work& work) : work_(work) {}
   ~AvMedia();
   AvMedia(const AvMedia&) = delete;
   AvMedia& operator=(const AvMedia&) = delete;
@@ -69,7 +78,7 @@ class AvMedia {
   // Goes to `seconds`: pictures and sound before it are dropped.
   void seek(double seconds);
   // Pictures decoded so far.
-  std::uint64_t pictures() const { return pictures_; }
+  std::int64_t pictures() const { return work_.pictures; }
 
  private:
   bool decode(AVCodecContext* codec, const AVPacket* packet, Output& out);
@@ -93,7 +102,7 @@ class AvMedia {
   double soundSkipTo_ = -1;  // and sound likewise
   double nextSound_ = 0;     // where sound without a timestamp goes
   bool draining_ = false;
-  std::uint64_t pictures_ = 0;
+  Work& work_;
   Info info_;
 };
 

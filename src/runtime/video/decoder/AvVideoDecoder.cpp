@@ -304,6 +304,12 @@ double AvVideoDecoder::bytesLoaded() const {
 }
 double AvVideoDecoder::bytesTotal() const { return state_->bytesTotal; }
 
+AvVideoDecoder::Stats AvVideoDecoder::stats() const {
+  if (!state_->worker) return {};
+  const AvMedia::Work& w = state_->worker->work();
+  return {static_cast<long>(w.pictures.load()), static_cast<double>(w.nanoseconds.load()) / 1e6};
+}
+
 void AvVideoDecoder::setSoundTransform(const SoundTransform& transform) {
   state_->transform = transform;
 }

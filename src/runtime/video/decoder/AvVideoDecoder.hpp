@@ -38,6 +38,13 @@ class AvVideoDecoder final : public VideoDecoder {
   static constexpr double kSteppedWaitMs = 2000;
   static constexpr double kSoundLeadSeconds = 0.1;
 
+  // The worker's picture work for the current stream: pictures decoded, and the time spent
+  // decoding and converting them (for benchmarks).
+  struct Stats {
+    long framesDecoded = 0;
+    double decodeMs = 0;
+  };
+
   // Installs this decoder as NetStream's decoder factory.
   static void install();
 
@@ -61,6 +68,7 @@ class AvVideoDecoder final : public VideoDecoder {
   double bytesTotal() const override;
   void setSoundTransform(const SoundTransform& transform) override;
   std::vector<std::string> poll() override;
+  Stats stats() const;
 
  private:
   struct State;

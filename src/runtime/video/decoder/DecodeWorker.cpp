@@ -118,7 +118,7 @@ void DecodeWorker::fail(const std::string& why) {
 }
 
 void DecodeWorker::run() {
-  AvMedia media;
+  AvMedia media(work_);
   const AvMedia::Io io{this, &DecodeWorker::readBytes, &DecodeWorker::seekBytes,
                        &DecodeWorker::interrupted};
   const std::string why = media.open(io, audioRate_, growing_);
@@ -165,12 +165,30 @@ void DecodeWorker::run() {
       fail(damage);
     } else if (media.pictures() == 0) {
       fail("no picture in the stream could be decoded");
+    } else if (const std::string cut = truncation(media.info()); !cut.empty()) {
+      fail(cut);
     } else {
       std::lock_guard<std::mutex> lock(mutex_);
       ended_ = true;
       changed_.notify_all();
     }
   }
+}
+
+std::string DecodeWorker::truncation(const Info& info) const {
+  // Bytes cut short read as an early end to the demuxer: the pictures stop before the length
+  // the stream gives itself.
+  const double end = [&] {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lastPictureEnd_;
+  }();
+  if (!info.pictureLength) return {};
+  const double missing = *info.pictureLength - end;
+  if (missing <= std::max(0.25, 3 * info.frameSeconds)) return {};
+  char text[96];
+  std::snprintf(text, sizeof text, "truncated data: the pictures end at %.2f s of %.2f s", end,
+                *info.pictureLength);
+  return text;
 }
 
 std::vector<std::uint32_t> DecodeWorker::pixelBuffer() {

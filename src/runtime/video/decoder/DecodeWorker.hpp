@@ -62,6 +62,9 @@ class DecodeWorker final : private AvMedia::Output {
   // Waiting for bytes with no picture left to show.
   bool starved() const;
 
+  // The picture decoder's work so far (any thread).
+  const AvMedia::Work& work() const { return work_; }
+
   // Waits (until `deadline`) for the worker to have what the playhead needs: the picture after
   // `playhead`, the end, a failure, or a wait of its own for bytes. False on time-out.
   bool waitSettled(double playhead, std::chrono::steady_clock::time_point deadline);
@@ -90,6 +93,8 @@ class DecodeWorker final : private AvMedia::Output {
   bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) override;
   bool sound(double pts, std::vector<std::int16_t>&& samples) override;
   void fail(const std::string& why);
+  // Why the pictures ended early, or empty.
+  std::string truncation(const Info& info) const;
   void dropSound();
   // I/O context callbacks (worker thread).
   static int readBytes(void* self, std::uint8_t* buffer, int size);
@@ -123,6 +128,7 @@ class DecodeWorker final : private AvMedia::Output {
   std::deque<Sound> sounds_;
   std::size_t soundFrames_ = 0;  // frames in sounds_ not yet written
   std::vector<std::vector<std::uint32_t>> spare_;
+  AvMedia::Work work_;
 
   std::thread thread_;
 };
