@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "plox/system/Sounds.hpp"
+#include "plox/system/SoundsGroup.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/StringUtil.hpp"
 
@@ -75,6 +77,7 @@ void VideoWrapper::start() {
     stream_->playBytes();
     stream_->resetBytes();
     stream_->appendBytes(bytes_);
+    stream_->endBytes();
   } else {
     stream_->play(uri);
   }
@@ -83,7 +86,14 @@ void VideoWrapper::start() {
 }
 
 void VideoWrapper::step() {
-  if (stream_) stream_->poll();
+  if (stream_) {
+    // The soundtrack is an effect: the "fx" volume, silent with the sound switch off (the
+    // mixer's own volume, which the switch also sets, comes on top).
+    soundTransform_.volume = Sounds::muted() ? 0 : (Sounds::fx ? Sounds::fx->volume : 1);
+    if (!(stream_->soundTransform() == soundTransform_))
+      stream_->setSoundTransform(soundTransform_);
+    stream_->poll();
+  }
   if (looking_) look();
   if (playing && streaming) advance();
 }
