@@ -10,7 +10,9 @@
 # left, green top right, blue bottom left, white bottom right) and a black bar 16 pixels wide
 # whose left edge is at x = 8 * (frame number) modulo the width, across the whole height. So a
 # picture tells which frame it is: at 30 frames a second, 1 s in shows the bar at x = 240.
-# The tone is a 440 Hz sine at -6 dBFS, 44.1 kHz stereo.
+# The tone is a 440 Hz sine, 44.1 kHz stereo: lavfi's sine (1/8 of full scale) halved, so -24 dBFS
+# as made; after the AAC coding clip.mp4 holds it at about -27 dBFS peak, -30 dBFS RMS (ffmpeg's
+# volumedetect).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=tests/media
