@@ -30,6 +30,9 @@ void MediaSample::init() {
     say("the configuration holds no \"media\" record: nothing to play");
     return;
   }
+  // No screen here follows the window's size (the screens' manager asked for "noScale"), so the
+  // whole stage is fitted into the window instead.
+  if (plox::Plox::stage) plox::Plox::stage->setScaleMode("showAll");
   auto self = this->self<runtime::DisplayObjectContainer>();
   plox::SpriteUtil::fillFields(self, record);
   for (const plox::Picture::Ptr& view : plox::Picture::scan(self)) {
