@@ -199,13 +199,18 @@ std::vector<std::string> AvVideoDecoder::poll() {
   const double now = clock.nowMs();
   const bool stepped = clock.stepped();
   moveOn(now);
+  bool shown = false;
   if (stepped && !s.broken) {
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
-    if (!s.worker->waitSettled(s.playhead, deadline) && !s.lateTraced) {
+    bool late = false;
+    shown = s.worker->takeDue(s.playhead, s.pixels, &deadline, &late);
+    if (late && !s.lateTraced) {
       s.lateTraced = true;
       trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
     }
+  } else {
+    shown = s.worker->takeDue(s.playhead, s.pixels);
   }
   if (!s.info && !s.broken) {
     s.info = s.worker->info();
@@ -218,7 +223,7 @@ std::vector<std::string> AvVideoDecoder::poll() {
   const std::string failure = s.worker->takeFailure();
   if (!failure.empty()) failed(NetStream::PLAY_FAILED, failure);
   if (s.info && !s.length && s.worker->ended()) s.length = s.worker->lastPictureEnd();
-  if (s.worker->takeDue(s.playhead, s.pixels)) show();
+  if (shown && s.info) show();
   run(now);
   feedSound(stepped);
   return std::exchange(s.news, {});

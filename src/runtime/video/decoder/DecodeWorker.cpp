@@ -248,13 +248,25 @@ bool DecodeWorker::settled(double playhead) const {
   });
 }
 
-bool DecodeWorker::waitSettled(double playhead, std::chrono::steady_clock::time_point deadline) {
+bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+                           const std::chrono::steady_clock::time_point* deadline, bool* late) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_until(lock, deadline, [&] { return settled(playhead); });
+  bool taken = popDue(playhead, pixels);
+  if (late) *late = false;
+  if (!deadline) return taken;
+  // Pictures due are taken while waiting, so a worker held up by a full queue goes on.
+  while (!settled(playhead)) {
+    if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout) {
+      taken = popDue(playhead, pixels) || taken;
+      if (late) *late = !settled(playhead);
+      break;
+    }
+    taken = popDue(playhead, pixels) || taken;
+  }
+  return taken;
 }
 
-bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
   bool taken = false;
   while (!pictures_.empty()) {
     Picture& p = pictures_.front();
@@ -266,7 +278,7 @@ bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels) 
     if (spare_.size() < kMaxFrames) spare_.push_back(std::move(p.pixels));
     pictures_.pop_front();
   }
-  changed_.notify_all();
+  if (taken) changed_.notify_all();
   return taken;
 }
 

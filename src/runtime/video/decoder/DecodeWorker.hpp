@@ -65,12 +65,14 @@ class DecodeWorker final : private AvMedia::Output {
   // The picture decoder's work so far (any thread).
   const AvMedia::Work& work() const { return work_; }
 
-  // Waits (until `deadline`) for the worker to have what the playhead needs: the picture after
-  // `playhead`, the end, a failure, or a wait of its own for bytes. False on time-out.
-  bool waitSettled(double playhead, std::chrono::steady_clock::time_point deadline);
-  // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false when
-  // none is newer than what was taken before.
-  bool takeDue(double playhead, std::vector<std::uint32_t>& pixels);
+  // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false
+  // when none is newer than what was taken before. With a deadline it first waits, until then,
+  // for the worker to have what the playhead needs: the picture after `playhead`, the end, a
+  // failure, or a wait of its own (for bytes, or for pictures to be taken); `late` tells
+  // whether the deadline passed.
+  bool takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+               const std::chrono::steady_clock::time_point* deadline = nullptr,
+               bool* late = nullptr);
   // Writes the sound from `from` up to `until` seconds into `out`; returns where it got to.
   double writeSound(double from, double until, PcmOutput& out);
 
@@ -101,6 +103,8 @@ class DecodeWorker final : private AvMedia::Output {
   static std::int64_t seekBytes(void* self, std::int64_t offset, int whence);
   static int interrupted(void* self);
   bool settled(double playhead) const;
+  // takeDue's work, with the lock held.
+  bool popDue(double playhead, std::vector<std::uint32_t>& pixels);
 
   const std::size_t maxBytes_;
   const int audioRate_;
