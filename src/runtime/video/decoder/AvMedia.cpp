@@ -142,7 +142,21 @@ std::string AvMedia::open(const Io& io, int audioRate, bool growing) {
     info_.length = static_cast<double>(format_->duration) / AV_TIME_BASE;
   if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
     info_.pictureLength = static_cast<double>(vs->duration) * av_q2d(vs->time_base);
-  if (format_->bit_rate > 0) info_.bitRate = static_cast<double>(format_->bit_rate);
+  if (format_->bit_rate > 0) {
+    info_.bitRate = static_cast<double>(format_->bit_rate);
+  } else {
+    // Bytes still coming have no size to divide by the length: the streams' own rates then.
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      const AVCodecParameters* p = format_->streams[i]->codecpar;
+      if (p->codec_type != AVMEDIA_TYPE_VIDEO && p->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+      const auto rate = static_cast<double>(p->bit_rate);
+      if (rate <= 0) {
+        info_.bitRate = 0;
+        break;
+      }
+      info_.bitRate += rate;
+    }
+  }
 
   if (audioRate > 0) {
     audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
