@@ -1,0 +1,65 @@
+// The media view's video player on the program's real decoder and a real clip: the picture
+// comes and fits, the duration is the clip's length less half a second, loops play it again,
+// and a clip that cannot play is reported and never shown.
+#include <filesystem>
+
+#include "PictureFixture.hpp"
+#include "runtime/core/Trace.hpp"
+#include "runtime/video/decoder/AvVideoDecoder.hpp"
+
+namespace picturetest {
+namespace {
+
+class RealVideoTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    for (const char* clip : {"clip.mp4", "audio-only.m4a"})
+      fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "tests/media" / clip, folder / clip);
+    runtime::AvVideoDecoder::install();
+  }
+};
+
+TEST_F(RealVideoTest, AClipPlaysInAViewLoopsAndFinishes) {
+  auto clip = viewClip();
+  auto view = plox::Picture::getInstance(clip);
+  int finished = 0, started = 0;
+  view->onFinish = [&] { ++finished; };
+  view->fill(runtime::Value::record({{"video", "clip.mp4"}}));
+  view->video()->onVideo = [&](plox::VideoWrapper&) { ++started; };
+  view->video()->loop(2);
+  view->play();
+  step(5);
+  ASSERT_EQ(started, 1);
+  EXPECT_NEAR(view->video()->duration, 2.5, 0.05);
+  EXPECT_EQ(view->video()->videoWidth(), 320);
+  EXPECT_TRUE(shown(view->video(), *clip));
+  step(60);
+  EXPECT_NEAR(view->video()->position, 1, 0.1);
+  EXPECT_EQ(view->timeText(), "00:01 / 00:02");
+  step(150);  // past the first play's end: it went back to the start
+  EXPECT_EQ(finished, 0);
+  EXPECT_LT(view->video()->position, 1.5);
+  step(150);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(view->isPlaying);
+}
+
+TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
+  runtime::TraceCapture trace;
+  auto player = plox::VideoWrapper::create();
+  auto holder = viewClip();
+  holder->addChild(player);
+  std::vector<std::string> codes;
+  player->setUri(std::string("audio-only.m4a"));
+  player->netStream()->onStatus = [&](const std::string& c) { codes.push_back(c); };
+  player->play();
+  step(30);
+  EXPECT_EQ(codes, std::vector<std::string>{runtime::NetStream::PLAY_FAILED});
+  EXPECT_TRUE(trace.contains("NetStream: cannot play audio-only.m4a: no video stream"));
+  EXPECT_FALSE(player->streaming);
+  EXPECT_FALSE(player->visible());
+}
+
+}  // namespace
+}  // namespace picturetest
