@@ -67,6 +67,12 @@ TEST_F(VideoTest, OnARealClockTheNewestPictureDueShows) {
   const int bar = barLeft(*stream->frame());
   EXPECT_LE(bar, barAt(stream->time()));
   EXPECT_GE(bar, barAt(stream->time()) - 8 * 15);
+  // The sound is written a little ahead of the playhead, never more.
+  auto voice = sound->lastPcm();
+  ASSERT_NE(voice, nullptr);
+  EXPECT_GT(voice->framesWritten(), 0u);
+  EXPECT_LE(static_cast<double>(voice->framesWritten()),
+            (stream->time() + runtime::AvVideoDecoder::kSoundLeadSeconds) * voice->rate() + 2);
 }
 
 }  // namespace

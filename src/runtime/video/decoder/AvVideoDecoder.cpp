@@ -59,7 +59,7 @@ struct AvVideoDecoder::State {
   double soundCursor = 0;
   SoundTransform transform;
 
-  double bytesLoaded = 0;
+  double bytesLoaded = 0;  // of an address (appended bytes are counted by the worker)
   double bytesTotal = 0;
 };
 
@@ -149,14 +149,14 @@ void AvVideoDecoder::resetBytes() {
 void AvVideoDecoder::appendBytes(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
   if (!s.worker || !s.bytesSource) return;
-  if (s.worker->append(bytes)) s.bytesLoaded += static_cast<double>(bytes.size());
+  s.worker->append(bytes);
 }
 
 void AvVideoDecoder::endBytes() {
   State& s = *state_;
   if (!s.worker || !s.bytesSource) return;
   s.worker->finish();
-  s.bytesTotal = s.bytesLoaded;
+  s.bytesTotal = static_cast<double>(s.worker->bytesIn());
 }
 
 void AvVideoDecoder::moveOn(double nowMs) {
@@ -261,6 +261,9 @@ void AvVideoDecoder::feedSound(bool stepped) {
   s.pcm->setGains(s.transform.leftGain() * master.leftGain(),
                   s.transform.rightGain() * master.rightGain());
   if (!s.running) return;
+  // On a real clock sound that comes too late for its time is skipped, to stay in step; a
+  // stepped run hears all of it, as the worker is not waited for on its account.
+  if (!stepped) s.soundCursor = std::max(s.soundCursor, s.playhead);
   const double until = s.playhead + (stepped ? 0 : kSoundLeadSeconds);
   s.soundCursor = s.worker->writeSound(s.soundCursor, until, *s.pcm);
 }
