@@ -429,6 +429,7 @@ void Connect::reset() {
   settingsRead_ = false;
   lobby.reset();
   runtime::BackendClient::reset();
+  runtime::PopupSignIn::reset();
 }
 
 }  // namespace plox

@@ -126,7 +126,6 @@ void BackendClient::reset() {
   auto dropped = std::move(underWay());
   underWay().clear();
   for (const auto& request : dropped) request->loader.close();
-  PopupSignIn::reset();
 }
 
 Value BackendClient::fieldsOf(const Value& object) {

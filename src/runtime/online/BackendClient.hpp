@@ -127,7 +127,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
 
   // Requests under way, of every client.
   static std::size_t active();
-  // Drops every request and pop-up sign-in under way without a report (tests).
+  // Drops every request under way without a report (tests; PopupSignIn::reset drops the
+  // sign-ins through the browser).
   static void reset();
 
   BackendClient(std::string base, std::string token, std::string userId);

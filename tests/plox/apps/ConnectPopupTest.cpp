@@ -399,6 +399,8 @@ struct Failing {
   std::size_t tokenRequests;
 };
 
+void PrintTo(const Failing& c, std::ostream* out) { *out << c.name; }
+
 class ConnectPopupFailureTest : public ConnectPopupTest,
                                 public ::testing::WithParamInterface<Failing> {};
 
