@@ -1,7 +1,8 @@
 #pragma once
 // The framework's client of online services: sign-in to the hosted backend (by game id, or
-// through the social network's access token), the remote-call gateway, the backend's object
-// store, the social network's web API, and the caches of users the later operations fill.
+// through the social network: its access token, else its sign-in page in the player's browser),
+// the remote-call gateway, the backend's object store, the social network's web API, and the
+// caches of users the later operations fill.
 //
 // Settings are public statics, changeable before use. The secrets and the hosts have no value in
 // the code: readSettings() takes them from the launch parameters (names in Setting below), once,
@@ -109,6 +110,9 @@ class Connect {
 
   // ---- sign-in and connection ----
   static void connectBackend(const std::string& gameIdGiven = "", const Ready& ready = nullptr);
+  // With the launch parameter PARAM_ACCESS_TOKEN (or a token of an earlier sign-in) the token
+  // sign-in; without, the sign-in page in the browser (runtime::PopupSignIn: `dialog_url`,
+  // `token_url`, `app_id`, `signin_timeout`), whose token is then kept for the run.
   static void facebook(const std::string& gameIdGiven = "", const std::string& appIdGiven = "",
                        const Ready& ready = nullptr);
   static void connectRemote();
