@@ -120,7 +120,12 @@ void Connect::facebook(const std::string& gameIdGiven, const std::string& appIdG
   }
   if (const std::string v = fromVars(PARAM_ACCESS_TOKEN); !v.empty()) accessToken_ = v;
   if (accessToken_.empty()) {
-    // No token handed over: the social network's sign-in page in the player's browser.
+    // No token handed over: the social network's sign-in page in the player's browser. One
+    // page at a time: a call while one is open waits for its answer under "facebook".
+    if (runtime::PopupSignIn::active() > 0) {
+      runtime::trace("Connect: the sign-in page is open already; waiting for its answer");
+      return;
+    }
     runtime::PopupSignIn::Settings popup;
     popup.dialogAddress = dialog_url;
     popup.tokenAddress = token_url;

@@ -105,7 +105,7 @@ class TestBrowser : public runtime::BrowserOpener {
 
   bool open(const std::string& url) override {
     opened.push_back(url);
-    thread_ = std::thread([this, url] { run(url); });
+    if (!thread_.joinable()) thread_ = std::thread([this, url] { run(url); });
     return true;
   }
   void join() {
@@ -386,6 +386,22 @@ TEST_F(ConnectPopupTest, TheSignInPageAnswersTheListenerAndTheSignInGoesOnAsWith
   }
   for (const auto& line : trace.lines())
     for (const auto& secret : secrets) EXPECT_EQ(line.find(secret), std::string::npos) << line;
+}
+
+TEST_F(ConnectPopupTest, ASecondSignInWhileThePageIsOpenWaitsForTheSameAnswer) {
+  runtime::TraceCapture trace;
+  signIn(TestBrowser::Mode::Follow);
+  Connect::facebook("good-game", "", [this](const Value&) { ++ready; });
+  EXPECT_EQ(browser->opened.size(), 1u);
+  EXPECT_TRUE(trace.contains("the sign-in page is open already"));
+  ASSERT_TRUE(tickUntil([&] { return ready == 2; }));
+  EXPECT_EQ(tokenRequests(), 1u);
+  EXPECT_EQ(backendCalls("/api/authenticate"), 1u);
+  // Signed in, a later call takes the token it holds: no page.
+  Connect::facebook("good-game", "", nullptr);
+  tickUntil([&] { return backendCalls("/api/authenticate") == 2; });
+  EXPECT_EQ(backendCalls("/api/authenticate"), 2u);
+  EXPECT_EQ(browser->opened.size(), 1u);
 }
 
 struct Failing {
