@@ -4,12 +4,7 @@
 // the sign-in page (it checks what it was asked for and redirects with a code, or a refusal), the
 // token address (it checks the code, the redirect, the client id and the verifier against the
 // challenge), the backend and the graph interface.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -61,33 +56,13 @@ bool splitLoopback(const std::string& url, int& port, std::string& target) {
 
 // A GET sent on a connection of its own; reply() reads the answer (bounded by a 5 s limit).
 struct Get {
-  Get(int port, const std::string& target) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{5, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return;
-    const std::string request = "GET " + target +
-                                " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nAccept: text/html\r\n\r\n";
-    sent = ::send(fd, request.data(), request.size(), MSG_NOSIGNAL) ==
-           static_cast<ssize_t>(request.size());
+  Get(int port, const std::string& target) : client(static_cast<std::uint16_t>(port)) {
+    sent = client.send("GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                       "\r\nAccept: text/html\r\n\r\n");
   }
-  ~Get() { ::close(fd); }
   // The answer, or "refused" when the connection could not be made.
-  std::string reply() const {
-    if (!sent) return "refused";
-    std::string all;
-    char buffer[1024];
-    ssize_t n;
-    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-      all.append(buffer, static_cast<std::size_t>(n));
-    return all;
-  }
-  int fd = -1;
+  std::string reply() const { return sent ? client.reply() : "refused"; }
+  testing_support::LoopbackClient client;
   bool sent = false;
 };
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <memory>
@@ -25,34 +24,10 @@ using runtime::LoopbackListener;
 using testing_support::pollUntil;
 using Ending = LoopbackListener::Ending;
 
-// A blocking client connection to 127.0.0.1 whose reads give up after two seconds.
-struct Client {
-  explicit Client(std::uint16_t port) {
-    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    timeval limit{2, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~Client() { ::close(fd); }
-  void send(const std::string& bytes) const {
-    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL),
-              static_cast<ssize_t>(bytes.size()));
-  }
-  // Everything up to the listener's end of the connection.
-  std::string reply() const {
-    std::string all;
-    char buffer[1024];
-    ssize_t n;
-    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
-      all.append(buffer, static_cast<std::size_t>(n));
-    return all;
-  }
-  int fd = -1;
-  bool connected = false;
+// Reads give up after two seconds; a missing answer fails the check, it never hangs.
+struct Client : testing_support::LoopbackClient {
+  explicit Client(std::uint16_t port) : LoopbackClient(port, 2) {}
+  void send(const std::string& bytes) const { ASSERT_TRUE(LoopbackClient::send(bytes)); }
 };
 
 class LoopbackListenerTest : public ::testing::Test {
