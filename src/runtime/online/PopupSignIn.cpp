@@ -88,6 +88,18 @@ std::string plainCode(const std::optional<std::string>& code, const std::string&
   return *code;
 }
 
+bool underWay(const Flow* flow) {
+  const auto& list = flows();
+  return std::any_of(list.begin(), list.end(),
+                     [flow](const auto& held) { return held.get() == flow; });
+}
+
+// The token address's reply as JSON, when it is within bounds (else undefined).
+Value tokenReply(const URLLoader& loader) {
+  const std::string& text = loader.text();
+  return text.size() <= PopupSignIn::MAX_TOKEN_REPLY_BYTES ? JSON::parse(text) : Value();
+}
+
 void exchange(Flow& flow, const std::string& code) {
   note("exchanging the code at " + Network::addressForLog(flow.settings.tokenAddress));
   URLVariables form;
@@ -106,9 +118,7 @@ void exchange(Flow& flow, const std::string& code) {
     raw->status = static_cast<HTTPStatusEvent&>(e).status;
   });
   flow.loader.addEventListener(Event::COMPLETE, [raw](Event&) {
-    const std::string& text = raw->loader.text();
-    const Value reply =
-        text.size() <= PopupSignIn::MAX_TOKEN_REPLY_BYTES ? JSON::parse(text) : Value();
+    const Value reply = tokenReply(raw->loader);
     const Value& token = reply["access_token"];
     bool usable = token.isString() && !token.asString().empty() &&
                   token.asString().size() <= PopupSignIn::MAX_TOKEN_CHARS;
@@ -127,9 +137,7 @@ void exchange(Flow& flow, const std::string& code) {
   for (const char* type : {ErrorEvent::IO_ERROR, ErrorEvent::SECURITY_ERROR}) {
     flow.loader.addEventListener(type, [raw, type](Event&) {
       if (raw->status >= 400) {
-        const std::string& text = raw->loader.text();
-        const Value reply =
-            text.size() <= PopupSignIn::MAX_TOKEN_REPLY_BYTES ? JSON::parse(text) : Value();
+        const Value reply = tokenReply(raw->loader);
         const Value& error = reply["error"];
         const std::string why = plainCode(
             error.isString() ? std::optional<std::string>(error.asString()) : std::nullopt,
@@ -149,6 +157,7 @@ void exchange(Flow& flow, const std::string& code) {
 
 // The one request the listener takes: the sign-in page's answer, or not.
 LoopbackListener::Response answered(Flow* flow, const HttpRequestHead& head) {
+  if (!underWay(flow)) return {400, PAGE_FAILED};
   if (head.path != PopupSignIn::REDIRECT_PATH) {
     failFlow(flow, "stray_request", "a request for another address came to the sign-in listener");
     return {404, PAGE_NOT_FOUND};

@@ -146,7 +146,8 @@ class TestBrowser : public runtime::BrowserOpener {
   std::vector<std::string> pages_;
 };
 
-enum class Dialog { Grant, Deny, ForgedState, NoState, WrongCode };
+// How the sign-in page answers; GarbledToken's code makes the token address answer no JSON.
+enum class Dialog { Grant, Deny, ForgedState, NoState, WrongCode, GarbledToken };
 
 class ConnectPopupTest : public testsupport::FrameworkTest {
  protected:
@@ -174,6 +175,9 @@ class ConnectPopupTest : public testsupport::FrameworkTest {
         case Dialog::WrongCode:
           query = "code=OTHER&state=" + state;
           break;
+        case Dialog::GarbledToken:
+          query = "code=GARBLED&state=" + state;
+          break;
       }
       res.status = 302;
       res.set_header("Location", req.get_param_value("redirect_uri") + "?" + query);
@@ -182,6 +186,10 @@ class ConnectPopupTest : public testsupport::FrameworkTest {
       std::lock_guard<std::mutex> lock(mutex);
       const runtime::URLVariables form(req.body);
       tokenForms.push_back(form);
+      if (form.get("code") == "GARBLED") {
+        res.set_content("<html>not json</html>", "text/html");
+        return;
+      }
       const bool good =
           form.get("grant_type") == "authorization_code" && form.get("code") == CODE &&
           form.get("redirect_uri") == asked["redirect_uri"] && form.get("client_id") == APP_ID &&
@@ -436,7 +444,10 @@ INSTANTIATE_TEST_SUITE_P(
                 "HTTP/1.1 404", "Not found", 0},
         Failing{"CodeRefused", Dialog::WrongCode, TestBrowser::Mode::Follow,
                 "token_refused: the token address answered HTTP 400 (invalid_grant)",
-                "HTTP/1.1 200", "go back to the game", 1}),
+                "HTTP/1.1 200", "go back to the game", 1},
+        Failing{"TokenReplyNotJson", Dialog::GarbledToken, TestBrowser::Mode::Follow,
+                "malformed_reply: the token reply holds no access token", "HTTP/1.1 200",
+                "go back to the game", 1}),
     [](const ::testing::TestParamInfo<Failing>& each) { return std::string(each.param.name); });
 
 TEST_F(ConnectPopupTest, NoAnswerWithinTheTimeOutEndsTheSignIn) {
