@@ -18,7 +18,7 @@ namespace runtime {
 namespace {
 constexpr double kSameTime = 1e-4;
 // Decoded pictures waiting take at most about this many bytes.
-constexpr std::size_t kQueueBytes = 64u << 20;
+constexpr std::size_t kQueueBytes = 48u << 20;
 }  // namespace
 
 DecodeWorker::DecodeWorker(std::size_t maxBytes, int audioRate, bool growing)
@@ -275,7 +275,7 @@ bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
       std::swap(pixels, p.pixels);
       taken = true;
     }
-    if (spare_.size() < kMaxFrames) spare_.push_back(std::move(p.pixels));
+    if (spare_.size() < frameCap_ + 2) spare_.push_back(std::move(p.pixels));
     pictures_.pop_front();
   }
   if (taken) changed_.notify_all();

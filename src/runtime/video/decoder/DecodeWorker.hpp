@@ -28,7 +28,9 @@ class PcmOutput;
 class DecodeWorker final : private AvMedia::Output {
  public:
   // Decoded pictures waiting at most (fewer for large pictures, see the source).
-  static constexpr std::size_t kMaxFrames = 12;
+  // About a second of small pictures, so sound stored up to that far behind its pictures in the
+  // file is still decoded in time.
+  static constexpr std::size_t kMaxFrames = 30;
   // Seconds of decoded sound waiting at most while pictures wait too.
   static constexpr double kMaxAudioSeconds = 2;
 
