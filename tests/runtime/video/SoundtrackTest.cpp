@@ -4,6 +4,10 @@
 
 #include "VideoFixture.hpp"
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 namespace videotest {
 namespace {
 
@@ -76,6 +80,73 @@ TEST_F(VideoTest, TheSoundtrackFollowsTheStreamsAndTheMixersVolume) {
   tick(30);
   EXPECT_GT(voice->framesWritten(), written);
   EXPECT_EQ(peak(last(*voice, 0.4)), 0);
+}
+
+// clip.mp4 in Matroska with its sound stored `late` seconds after its pictures of the same time,
+// as some muxers interleave.
+std::vector<std::uint8_t> soundStoredLate(double late) {
+  AVFormatContext* in = nullptr;
+  const std::string path = std::string(PLOX_SOURCE_DIR) + "/tests/media/clip.mp4";
+  if (avformat_open_input(&in, path.c_str(), nullptr, nullptr) < 0) return {};
+  avformat_find_stream_info(in, nullptr);
+  AVFormatContext* out = nullptr;
+  avformat_alloc_output_context2(&out, nullptr, "matroska", nullptr);
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* s = avformat_new_stream(out, nullptr);
+    avcodec_parameters_copy(s->codecpar, in->streams[i]->codecpar);
+    s->codecpar->codec_tag = 0;
+  }
+  if (avio_open_dyn_buf(&out->pb) < 0 || avformat_write_header(out, nullptr) < 0) {
+    avformat_free_context(out);
+    avformat_close_input(&in);
+    return {};
+  }
+  struct Kept {
+    double at;
+    AVPacket* packet;
+  };
+  std::vector<Kept> packets;
+  for (;;) {
+    AVPacket* p = av_packet_alloc();
+    if (av_read_frame(in, p) < 0) {
+      av_packet_free(&p);
+      break;
+    }
+    const AVStream* s = in->streams[p->stream_index];
+    const bool sound = s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO;
+    const double at = static_cast<double>(p->dts) * av_q2d(s->time_base) + (sound ? late : 0);
+    av_packet_rescale_ts(p, s->time_base, out->streams[p->stream_index]->time_base);
+    packets.push_back({at, p});
+  }
+  std::stable_sort(packets.begin(), packets.end(),
+                   [](const Kept& a, const Kept& b) { return a.at < b.at; });
+  for (auto& k : packets) {
+    av_write_frame(out, k.packet);
+    av_packet_free(&k.packet);
+  }
+  av_write_trailer(out);
+  std::uint8_t* data = nullptr;
+  const int size = avio_close_dyn_buf(out->pb, &data);
+  std::vector<std::uint8_t> bytes(data, data + std::max(0, size));
+  av_free(data);
+  avformat_free_context(out);
+  avformat_close_input(&in);
+  return bytes;
+}
+
+TEST_F(VideoTest, SoundStoredBehindItsPicturesIsStillHeardInStep) {
+  const auto bytes = soundStoredLate(2);
+  ASSERT_FALSE(bytes.empty());
+  playBytes(bytes);
+  ASSERT_TRUE(tickUntilStatus());
+  EXPECT_EQ(codes, std::vector<std::string>{runtime::NetStream::PLAY_START});
+  auto voice = sound->lastPcm();
+  ASSERT_NE(voice, nullptr);
+  tick(60);
+  EXPECT_NEAR(static_cast<double>(voice->framesWritten()), voice->rate(), 2048);
+  EXPECT_NEAR(pitch(last(*voice, 0.5), voice->rate()), 440, 10);
+  // The copy starts with the sound, a little before the first picture.
+  EXPECT_NEAR(barLeft(*stream->frame()), barAt(1), 8);
 }
 
 TEST_F(VideoTest, AClipWithoutSoundKeepsNoSampleVoice) {

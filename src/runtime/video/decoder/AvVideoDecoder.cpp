@@ -222,7 +222,12 @@ std::vector<std::string> AvVideoDecoder::poll() {
   }
   const std::string failure = s.worker->takeFailure();
   if (!failure.empty()) failed(NetStream::PLAY_FAILED, failure);
-  if (s.info && !s.length && s.worker->ended()) s.length = s.worker->lastPictureEnd();
+  if (s.info && !s.length && s.worker->ended()) {
+    // No length in the container: the end of the pictures is the length, and the playhead
+    // (which may have been sent past it) stays within it.
+    s.length = s.worker->lastPictureEnd();
+    moveOn(now);
+  }
   if (shown && s.info) show();
   run(now);
   feedSound(stepped);

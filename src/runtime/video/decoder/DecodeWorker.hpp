@@ -96,6 +96,7 @@ class DecodeWorker final : private AvMedia::Output {
   std::vector<std::uint32_t> pixelBuffer() override;
   bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) override;
   bool sound(double pts, std::vector<std::int16_t>&& samples) override;
+  bool roomForPicture() override;
   void fail(const std::string& why);
   // Why the pictures ended early, or empty.
   std::string truncation(const Info& info) const;
@@ -105,6 +106,10 @@ class DecodeWorker final : private AvMedia::Output {
   static std::int64_t seekBytes(void* self, std::int64_t offset, int whence);
   static int interrupted(void* self);
   bool settled(double playhead) const;
+  // Waits until `ready`, flagged as blocked meanwhile (the main thread clears the flag whenever
+  // it makes room, so it never reads a stale one).
+  template <class Ready>
+  void waitBlocked(std::unique_lock<std::mutex>& lock, Ready ready);
   // takeDue's work, with the lock held.
   bool popDue(double playhead, std::vector<std::uint32_t>& pixels);
 
@@ -121,6 +126,8 @@ class DecodeWorker final : private AvMedia::Output {
   bool stopped_ = false;
   std::atomic<bool> stopping_ = false;  // stopped_, for the libraries' interrupt check
   bool waitingForBytes_ = false;
+  bool blocked_ = false;  // waiting for the main thread to take pictures or sound
+  double soundUpTo_ = 0;  // end of the sound decoded so far
   std::optional<Info> info_;
   std::string failure_;
   bool failed_ = false;
