@@ -69,9 +69,9 @@ class DecodeWorker final : private AvMedia::Output {
 
   // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false
   // when none is newer than what was taken before. With a deadline it first waits, until then,
-  // for the worker to have what the playhead needs: the picture after `playhead`, the end, a
-  // failure, or a wait of its own (for bytes, or for pictures to be taken); `late` tells
-  // whether the deadline passed.
+  // for the worker to have what the playhead needs: the picture after `playhead` and the sound
+  // up to it, the end, a failure, or a wait of its own (for bytes, or for pictures or sound to
+  // be taken); `late` tells whether the deadline passed.
   bool takeDue(double playhead, std::vector<std::uint32_t>& pixels,
                const std::chrono::steady_clock::time_point* deadline = nullptr,
                bool* late = nullptr);
