@@ -5,6 +5,7 @@
 
 #include "PictureFixture.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/sound/NullSoundDevice.hpp"
 #include "runtime/video/decoder/AvVideoDecoder.hpp"
 
 namespace picturetest {
@@ -43,6 +44,41 @@ TEST_F(RealVideoTest, AClipPlaysInAViewLoopsAndFinishes) {
   step(150);
   EXPECT_EQ(finished, 1);
   EXPECT_FALSE(view->isPlaying);
+}
+
+// The loudest sample heard over the last tenth of a second.
+int loudest(const runtime::NullPcmOutput& voice) {
+  const auto heard = voice.heard();
+  int peak = 0;
+  for (std::size_t i = heard.size() - std::min<std::size_t>(heard.size(), 8820); i < heard.size();
+       ++i)
+    peak = std::max(peak, std::abs(int{heard[i]}));
+  return peak;
+}
+
+TEST_F(RealVideoTest, TheSoundSwitchAndTheEffectsVolumeReachAClipsSound) {
+  auto* device = dynamic_cast<runtime::NullSoundDevice*>(&runtime::SoundMixer::device());
+  ASSERT_NE(device, nullptr);
+  auto player = plox::VideoWrapper::create();
+  auto holder = viewClip();
+  holder->addChild(player);
+  player->setUri(std::string("clip.mp4"));
+  player->play();
+  step(30);
+  auto voice = device->lastPcm();
+  ASSERT_NE(voice, nullptr);
+  const int full = loudest(*voice);
+  EXPECT_GT(full, 1000);
+  plox::Sounds::fx->volume = 0.5;
+  step(15);
+  EXPECT_NEAR(loudest(*voice), full / 2.0, 0.1 * full);
+  plox::Sounds::off();
+  step(15);
+  EXPECT_EQ(loudest(*voice), 0);
+  plox::Sounds::on();
+  plox::Sounds::fx->volume = 1;
+  step(15);
+  EXPECT_NEAR(loudest(*voice), full, 0.1 * full);
 }
 
 TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
