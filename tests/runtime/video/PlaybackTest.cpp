@@ -70,6 +70,19 @@ TEST_F(VideoTest, SeekingShowsThePictureThereAndPauseHoldsIt) {
   EXPECT_EQ(barLeft(*stream->frame()), barAt(0.6));
 }
 
+TEST_F(VideoTest, APauseBetweenTicksShowsThePictureWhereItStopped) {
+  stream->play("clip.mp4");
+  ASSERT_TRUE(tickUntilStatus());
+  tick(9);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(9 / 60.0));
+  clock->advance(kTickMs);  // a pointer press early in the next tick, before any poll
+  stream->pause();
+  EXPECT_NEAR(stream->time(), 10 / 60.0, 1e-9);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(10 / 60.0));
+  tick(5);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(10 / 60.0));
+}
+
 TEST_F(VideoTest, PlaysToItsEndAndStartsOverFromASeekToZero) {
   stream->play("clip.mp4");
   ASSERT_TRUE(tickUntilStatus());

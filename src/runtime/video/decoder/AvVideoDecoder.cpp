@@ -199,19 +199,7 @@ std::vector<std::string> AvVideoDecoder::poll() {
   const double now = clock.nowMs();
   const bool stepped = clock.stepped();
   moveOn(now);
-  bool shown = false;
-  if (stepped && !s.broken) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
-    bool late = false;
-    shown = s.worker->takeDue(s.playhead, s.pixels, &deadline, &late);
-    if (late && !s.lateTraced) {
-      s.lateTraced = true;
-      trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
-    }
-  } else {
-    shown = s.worker->takeDue(s.playhead, s.pixels);
-  }
+  const bool shown = takePicture(stepped);
   if (!s.info && !s.broken) {
     s.info = s.worker->info();
     if (s.info) {
@@ -232,6 +220,20 @@ std::vector<std::string> AvVideoDecoder::poll() {
   run(now);
   feedSound(stepped);
   return std::exchange(s.news, {});
+}
+
+bool AvVideoDecoder::takePicture(bool stepped) {
+  State& s = *state_;
+  if (!stepped || s.broken) return s.worker->takeDue(s.playhead, s.pixels);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
+  bool late = false;
+  const bool taken = s.worker->takeDue(s.playhead, s.pixels, &deadline, &late);
+  if (late && !s.lateTraced) {
+    s.lateTraced = true;
+    trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
+  }
+  return taken;
 }
 
 void AvVideoDecoder::show() {
@@ -276,8 +278,12 @@ void AvVideoDecoder::feedSound(bool stepped) {
 void AvVideoDecoder::pause() {
   State& s = *state_;
   if (!s.worker) return;
-  const double now = programClock().nowMs();
+  Clock& clock = programClock();
+  const double now = clock.nowMs();
   moveOn(now);
+  // The picture stays the one due where the playhead stopped, though no poll may come before
+  // the resume.
+  if (s.info && takePicture(clock.stepped())) show();
   s.playing = false;
   run(now);
 }

@@ -78,6 +78,8 @@ class AvVideoDecoder final : public VideoDecoder {
   void moveOn(double nowMs);
   void run(double nowMs);
   bool buffered() const;
+  // Takes the picture due at the playhead (waiting for it on a stepped clock); true when new.
+  bool takePicture(bool stepped);
   void show();
   void feedSound(bool stepped);
   void failed(const char* code, const std::string& why);

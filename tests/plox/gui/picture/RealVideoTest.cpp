@@ -81,6 +81,33 @@ TEST_F(RealVideoTest, TheSoundSwitchAndTheEffectsVolumeReachAClipsSound) {
   EXPECT_NEAR(loudest(*voice), full, 0.1 * full);
 }
 
+TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
+  auto clip = viewClip();
+  auto view = plox::Picture::getInstance(clip);
+  view->fill(runtime::Value::record({{"video", "clip.mp4"}}));
+  view->play();
+  step(5);
+  ASSERT_TRUE(view->video()->streaming);
+  view->seekAndPause(40);  // 40 % of the 2.5 s: 1 s in, where the bar is at 240
+  step(2);
+  auto bar = [&] {
+    const auto picture = view->video()->picture()->bitmapData();
+    for (int x = 0; picture && x < picture->width(); ++x) {
+      const std::uint32_t p = picture->getPixel(x, 60);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) return x;
+    }
+    return -1;
+  };
+  EXPECT_EQ(bar(), 240);
+  EXPECT_DOUBLE_EQ(view->video()->netStream()->time(), 1);
+  // Still paused, the drag goes on: the picture follows at the next tick.
+  view->video()->goTo(80);  // 2 s in: the bar is at 480 mod 320
+  step(2);
+  EXPECT_EQ(bar(), 160);
+  EXPECT_TRUE(view->video()->streaming);
+  EXPECT_FALSE(view->video()->playing);
+}
+
 TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
   runtime::TraceCapture trace;
   auto player = plox::VideoWrapper::create();
