@@ -1,6 +1,14 @@
 #pragma once
-// Helpers shared by the network tests: a bounded poll loop and a record of a loader's events.
+// Helpers shared by the network tests: a bounded poll loop, a record of a loader's events, and a
+// plain client connection to a loopback port.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <thread>
@@ -56,6 +64,41 @@ struct EventLog {
     }
     return out;
   }
+};
+
+// A blocking client connection to 127.0.0.1:port whose reads give up after `readLimitS`.
+struct LoopbackClient {
+  explicit LoopbackClient(std::uint16_t port, int readLimitS = 5) {
+    fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    timeval limit{readLimitS, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  ~LoopbackClient() { ::close(fd); }
+  LoopbackClient(const LoopbackClient&) = delete;
+  LoopbackClient& operator=(const LoopbackClient&) = delete;
+
+  // True when every byte went out.
+  bool send(const std::string& bytes) const {
+    return connected && ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
+                            static_cast<ssize_t>(bytes.size());
+  }
+  // Everything up to the other side's end of the connection (or the read limit).
+  std::string reply() const {
+    std::string all;
+    char buffer[1024];
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
+      all.append(buffer, static_cast<std::size_t>(n));
+    return all;
+  }
+
+  int fd = -1;
+  bool connected = false;
 };
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <set>
 #include <utility>
@@ -66,6 +67,21 @@ void Connect::readSettings() {
   take(developmentServer, Setting::DEVELOPMENT_SERVER, DEFAULT_DEVELOPMENT_SERVER);
   take(commentPicture, Setting::COMMENT_PICTURE, "");
   take(commentDescription, Setting::COMMENT_DESCRIPTION, "");
+  take(dialog_url, Setting::DIALOG_URL, "");
+  take(token_url, Setting::TOKEN_URL, "");
+  if (signin_timeout == DEFAULT_SIGNIN_TIMEOUT) {
+    if (auto value = runtime::LaunchParameters::get(Setting::SIGNIN_TIMEOUT)) {
+      char* end = nullptr;
+      const double seconds = std::strtod(value->c_str(), &end);
+      if (!value->empty() && end == value->c_str() + value->size() && seconds > 0 &&
+          seconds <= 86400) {
+        signin_timeout = seconds;
+      } else {
+        runtime::trace(std::string("Connect: ignored the launch parameter ") +
+                       Setting::SIGNIN_TIMEOUT + ", which is no number of seconds up to a day");
+      }
+    }
+  }
 }
 
 std::string Connect::idText(const Value& id) {
@@ -104,33 +120,49 @@ void Connect::facebook(const std::string& gameIdGiven, const std::string& appIdG
   }
   if (const std::string v = fromVars(PARAM_ACCESS_TOKEN); !v.empty()) accessToken_ = v;
   if (accessToken_.empty()) {
-    // The platform's pop-up sign-in needs a browser window that hands the token back; this
-    // build has none, so the token must come as a launch parameter.
-    onError(runtime::backendError(
-        "no_access_token",
-        std::string("social sign-in needs the launch parameter ") + PARAM_ACCESS_TOKEN));
+    // No token handed over: the social network's sign-in page in the player's browser. One
+    // page at a time: a call while one is open waits for its answer under "facebook".
+    if (runtime::PopupSignIn::active() > 0) {
+      runtime::trace("Connect: the sign-in page is open already; waiting for its answer");
+      return;
+    }
+    runtime::PopupSignIn::Settings popup;
+    popup.dialogAddress = dialog_url;
+    popup.tokenAddress = token_url;
+    popup.applicationId = app_id;
+    popup.timeoutMs = signin_timeout * 1000;
+    runtime::BackendClient::authenticateWithPopup(
+        backend_url, backend_id, popup, "_blank", PERMISSIONS,
+        [](const runtime::BackendClient::Ptr& client, const std::string& token,
+           const std::string& userId) {
+          accessToken_ = token;
+          socialSignedIn(client, userId);
+        },
+        onError);
     return;
   }
   runtime::BackendClient::authenticateWithToken(
       backend_url, backend_id, accessToken_,
-      [](const runtime::BackendClient::Ptr& client) {
-        client_ = client;
-        user_id = client->userId();  // the server's word, not ours
-        graph("me", [](const Value& me) {
-          if (!me.isNode() || idText(me["id"]).empty()) {
-            onError(runtime::backendError("malformed_reply", "the user reply names no user"));
-            return;
-          }
-          USER_INFO = processUser(me);
-          if (HAS_LOBBY) {
-            connectLobby([](const Value&) { Callback::resolve("facebook"); });
-          } else {
-            Callback::resolve("facebook");
-          }
-        });
-        getUserVault();
-      },
+      [](const runtime::BackendClient::Ptr& client) { socialSignedIn(client, client->userId()); },
       onError);
+}
+
+void Connect::socialSignedIn(const runtime::BackendClient::Ptr& client, const std::string& userId) {
+  client_ = client;
+  user_id = userId;  // the server's word, not ours
+  graph("me", [](const Value& me) {
+    if (!me.isNode() || idText(me["id"]).empty()) {
+      onError(runtime::backendError("malformed_reply", "the user reply names no user"));
+      return;
+    }
+    USER_INFO = processUser(me);
+    if (HAS_LOBBY) {
+      connectLobby([](const Value&) { Callback::resolve("facebook"); });
+    } else {
+      Callback::resolve("facebook");
+    }
+  });
+  getUserVault();
 }
 
 void Connect::signedIn(const runtime::BackendClient::Ptr& client, const std::string& key) {
@@ -381,6 +413,9 @@ void Connect::reset() {
   backend_url.clear();
   graph_url.clear();
   rest_url.clear();
+  dialog_url.clear();
+  token_url.clear();
+  signin_timeout = DEFAULT_SIGNIN_TIMEOUT;
   commentPicture.clear();
   commentDescription.clear();
   USER_INFO = Value::node();
@@ -399,6 +434,7 @@ void Connect::reset() {
   settingsRead_ = false;
   lobby.reset();
   runtime::BackendClient::reset();
+  runtime::PopupSignIn::reset();
 }
 
 }  // namespace plox

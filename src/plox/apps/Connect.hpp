@@ -1,7 +1,8 @@
 #pragma once
 // The framework's client of online services: sign-in to the hosted backend (by game id, or
-// through the social network's access token), the remote-call gateway, the backend's object
-// store, the social network's web API, and the caches of users the later operations fill.
+// through the social network: its access token, else its sign-in page in the player's browser),
+// the remote-call gateway, the backend's object store, the social network's web API, and the
+// caches of users the later operations fill.
 //
 // Settings are public statics, changeable before use. The secrets and the hosts have no value in
 // the code: readSettings() takes them from the launch parameters (names in Setting below), once,
@@ -49,6 +50,10 @@ class Connect {
     static constexpr const char* DEVELOPMENT_SERVER = "ONLINE_DEVELOPMENT_SERVER";
     static constexpr const char* COMMENT_PICTURE = "ONLINE_COMMENT_PICTURE";
     static constexpr const char* COMMENT_DESCRIPTION = "ONLINE_COMMENT_DESCRIPTION";
+    static constexpr const char* DIALOG_URL = "ONLINE_DIALOG_URL";
+    static constexpr const char* TOKEN_URL = "ONLINE_TOKEN_URL";
+    // Seconds, a positive number up to a day.
+    static constexpr const char* SIGNIN_TIMEOUT = "ONLINE_SIGNIN_TIMEOUT";
   };
   // The launch parameters a social-network page hands the application.
   static constexpr const char* PARAM_GAME_ID = "fb_access_tokensitebox_gameid";
@@ -80,6 +85,15 @@ class Connect {
   // The social network's graph interface and its old web interface, both HTTPS, ending in "/".
   static inline std::string graph_url;
   static inline std::string rest_url;
+  // The social network's sign-in page and token address (http or https), used by the social
+  // sign-in without an access token, and how long it waits for the browser's answer (seconds).
+  static inline std::string dialog_url;
+  static inline std::string token_url;
+  static constexpr double DEFAULT_SIGNIN_TIMEOUT = runtime::PopupSignIn::DEFAULT_TIMEOUT_MS / 1000;
+  static inline double signin_timeout = DEFAULT_SIGNIN_TIMEOUT;
+  // The permissions the sign-in page asks for.
+  static inline const std::vector<std::string> PERMISSIONS = {"publish_stream", "email",
+                                                              "user_photos"};
 
   // ---- caches, kept for the run ----
   static inline runtime::Value USER_INFO = runtime::Value::node();
@@ -96,6 +110,9 @@ class Connect {
 
   // ---- sign-in and connection ----
   static void connectBackend(const std::string& gameIdGiven = "", const Ready& ready = nullptr);
+  // With the launch parameter PARAM_ACCESS_TOKEN (or a token of an earlier sign-in) the token
+  // sign-in; without, the sign-in page in the browser (runtime::PopupSignIn: `dialog_url`,
+  // `token_url`, `app_id`, `signin_timeout`), whose token is then kept for the run.
   static void facebook(const std::string& gameIdGiven = "", const std::string& appIdGiven = "",
                        const Ready& ready = nullptr);
   static void connectRemote();
@@ -274,6 +291,8 @@ class Connect {
  private:
   static std::string encodePath(const std::string& path);
   static void signedIn(const runtime::BackendClient::Ptr& client, const std::string& key);
+  // After the social sign-in: the user, the "me" record, the vault, the lobby, "facebook".
+  static void socialSignedIn(const runtime::BackendClient::Ptr& client, const std::string& userId);
   static void vaultRefreshed();
   // The error function of the store's and the vault's requests (Callback::onError).
   static void requestFailed(const runtime::Value& error);

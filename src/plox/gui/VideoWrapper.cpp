@@ -95,7 +95,11 @@ void VideoWrapper::step() {
     stream_->poll();
   }
   if (looking_) look();
-  if (playing && streaming) advance();
+  if (playing && streaming) {
+    advance();
+  } else if (streaming) {
+    video_->refresh();  // paused: the picture follows a seek
+  }
 }
 
 void VideoWrapper::look() {
@@ -127,7 +131,9 @@ void VideoWrapper::advance() {
 void VideoWrapper::pause() {
   playing = false;
   if (stream_) stream_->pause();
-  if (!looking_) Motor::remove(stepFunction());
+  // A paused stream still shows the picture of a seek (the seek bar's drag), so it keeps its
+  // step while it streams.
+  if (!looking_ && !streaming) Motor::remove(stepFunction());
 }
 
 void VideoWrapper::stop() {

@@ -5,6 +5,7 @@
 // (no decoder installed, a missing or broken video) no picture ever comes: the player keeps
 // looking until it is stopped or given another address, and the stream's failure is traced.
 // The soundtrack plays as an effect: at the "fx" volume, silent with the sound switch off.
+// Paused, the player still follows the stream's picture, so a seek (the seek bar's drag) shows.
 #include <cstdint>
 #include <functional>
 #include <memory>

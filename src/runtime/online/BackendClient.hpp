@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runtime/core/Value.hpp"
+#include "runtime/online/PopupSignIn.hpp"
 
 namespace runtime {
 
@@ -31,6 +32,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   using Success = std::function<void(const Value& answer)>;
   using Failure = std::function<void(const Value& error)>;
   using Connected = std::function<void(const Ptr& client)>;
+  using PopupConnected = std::function<void(const Ptr& client, const std::string& accessToken,
+                                            const std::string& userId)>;
 
   static constexpr std::size_t MAX_REPLY_BYTES = 4u << 20;
 
@@ -47,6 +50,15 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // Signs in with a social network's access token; the server checks it and names the user.
   static void authenticateWithToken(const std::string& baseAddress, const std::string& gameId,
                                     const std::string& accessToken, Connected ok, Failure failed);
+  // Signs in through the social network's sign-in page in the player's browser (PopupSignIn),
+  // then with the access token it gave as authenticateWithToken does; success gives the client,
+  // that token (for the caller to keep in memory) and the user id the server confirmed.
+  // (PopupSignIn.cpp)
+  static void authenticateWithPopup(const std::string& baseAddress, const std::string& gameId,
+                                    const PopupSignIn::Settings& settings,
+                                    const std::string& window,
+                                    const std::vector<std::string>& permissions, PopupConnected ok,
+                                    Failure failed);
 
   // The user id the server confirmed at sign-in.
   const std::string& userId() const { return userId_; }
@@ -115,7 +127,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
 
   // Requests under way, of every client.
   static std::size_t active();
-  // Drops every request under way without a report (tests).
+  // Drops every request under way without a report (tests; PopupSignIn::reset drops the
+  // sign-ins through the browser).
   static void reset();
 
   BackendClient(std::string base, std::string token, std::string userId);

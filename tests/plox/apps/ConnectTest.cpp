@@ -14,6 +14,7 @@
 #include "plox/system/Services.hpp"
 #include "runtime/core/Node.hpp"
 #include "runtime/core/Trace.hpp"
+#include "runtime/io/Browser.hpp"
 #include "runtime/io/JSON.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/online/AMF.hpp"
@@ -348,9 +349,16 @@ TEST_F(ConnectTest, SocialSignInTakesTheServersUserAndTheMeReplyOnce) {
 
 TEST_F(ConnectTest, SocialSignInWithoutATokenOrWithABadOneIsAnError) {
   runtime::TraceCapture trace;
+  auto browser = std::make_shared<runtime::RecordingBrowserOpener>();
+  auto previous = runtime::Browser::setOpener(browser);
   int ready = 0;
+  // Without a token the sign-in page is needed, and no address of it is set.
+  Connect::app_id = "123456789012345";
+  Connect::token_url = server.url("/token");
   Connect::facebook("good-game", "", [&](const Value&) { ++ready; });
-  EXPECT_TRUE(trace.contains("no_access_token"));
+  runtime::Browser::setOpener(previous);
+  EXPECT_TRUE(trace.contains("not_configured: no sign-in page address is set"));
+  EXPECT_TRUE(browser->opened.empty());
   EXPECT_TRUE(requests().empty());
 
   plox::Data::vars[Connect::PARAM_ACCESS_TOKEN] = "stolen-token";

@@ -70,6 +70,19 @@ TEST_F(VideoTest, SeekingShowsThePictureThereAndPauseHoldsIt) {
   EXPECT_EQ(barLeft(*stream->frame()), barAt(0.6));
 }
 
+TEST_F(VideoTest, APauseBetweenTicksShowsThePictureWhereItStopped) {
+  stream->play("clip.mp4");
+  ASSERT_TRUE(tickUntilStatus());
+  tick(9);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(9 / 60.0));
+  clock->advance(kTickMs);  // a pointer press early in the next tick, before any poll
+  stream->pause();
+  EXPECT_NEAR(stream->time(), 10 / 60.0, 1e-9);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(10 / 60.0));
+  tick(5);
+  EXPECT_EQ(barLeft(*stream->frame()), barAt(10 / 60.0));
+}
+
 TEST_F(VideoTest, PlaysToItsEndAndStartsOverFromASeekToZero) {
   stream->play("clip.mp4");
   ASSERT_TRUE(tickUntilStatus());
@@ -127,6 +140,54 @@ TEST_F(VideoTest, PlaybackWaitsForItsBufferOrTheWholeStream) {
   tick(31);
   EXPECT_NEAR(stream->time(), 0.5, 1e-9);
   EXPECT_EQ(barLeft(*stream->frame()), 120);
+}
+
+// A checksum of every pixel of the stream's picture.
+std::uint64_t checksum(const runtime::BitmapData& picture) {
+  std::uint64_t sum = 1469598103934665603ull;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      sum = (sum ^ picture.getPixel32(x, y)) * 1099511628211ull;
+  return sum;
+}
+
+TEST_F(VideoTest, ASteppedRunShowsTheSamePicturesEachTime) {
+  auto run = [&] {
+    std::vector<std::uint64_t> seen;
+    stream->play("clip-720p.mp4");
+    codes.clear();
+    EXPECT_TRUE(tickUntilStatus());
+    for (int t = 0; t < 40; ++t) {
+      tick();
+      seen.push_back(checksum(*stream->frame()));
+      if (t == 20) stream->seek(0.5);
+    }
+    return seen;
+  };
+  const auto first = run();
+  EXPECT_EQ(run(), first);
+  EXPECT_NE(first.front(), first.back());
+}
+
+TEST_F(VideoTest, PlaybackHoldsWhenTheBytesRunOutAndGoesOnWhenMoreCome) {
+  stream->bufferTime = 0.5;
+  const auto bytes = media("clip.mp4");
+  const std::size_t part = bytes.size() / 2;  // about a second and a half
+  stream->playBytes();
+  stream->resetBytes();
+  stream->appendBytes(std::span(bytes).first(part));
+  ASSERT_TRUE(tickUntilStatus());
+  tick(180);
+  const double held = stream->time();
+  EXPECT_GT(held, 0.5) << "more than the buffer was in, so it played";
+  EXPECT_LT(held, 1.6) << "and held where the bytes ran out";
+  tick(30);
+  EXPECT_EQ(stream->time(), held);
+  stream->appendBytes(std::span(bytes).subspan(part));
+  stream->endBytes();
+  tick(31);
+  EXPECT_NEAR(stream->time(), held + 0.5, 1e-9);
+  EXPECT_EQ(codes, std::vector<std::string>{NetStream::PLAY_START});
 }
 
 }  // namespace

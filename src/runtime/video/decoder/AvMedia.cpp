@@ -4,7 +4,6 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -71,6 +70,7 @@ AVCodecContext* openDecoder(const AVStream* stream, int threads, std::string* wh
 }  // namespace
 
 AvMedia::~AvMedia() {
+  dropParked();
   sws_freeContext(scaler_);
   swr_free(&resampler_);
   av_frame_free(&frame_);
@@ -142,7 +142,21 @@ std::string AvMedia::open(const Io& io, int audioRate, bool growing) {
     info_.length = static_cast<double>(format_->duration) / AV_TIME_BASE;
   if (vs->duration != AV_NOPTS_VALUE && vs->duration > 0)
     info_.pictureLength = static_cast<double>(vs->duration) * av_q2d(vs->time_base);
-  if (format_->bit_rate > 0) info_.bitRate = static_cast<double>(format_->bit_rate);
+  if (format_->bit_rate > 0) {
+    info_.bitRate = static_cast<double>(format_->bit_rate);
+  } else {
+    // Bytes still coming have no size to divide by the length: the streams' own rates then.
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+      const AVCodecParameters* p = format_->streams[i]->codecpar;
+      if (p->codec_type != AVMEDIA_TYPE_VIDEO && p->codec_type != AVMEDIA_TYPE_AUDIO) continue;
+      const auto rate = static_cast<double>(p->bit_rate);
+      if (rate <= 0) {
+        info_.bitRate = 0;
+        break;
+      }
+      info_.bitRate += rate;
+    }
+  }
 
   if (audioRate > 0) {
     audioStream_ = av_find_best_stream(format_, AVMEDIA_TYPE_AUDIO, -1, videoStream_, nullptr, 0);
@@ -181,12 +195,17 @@ double AvMedia::seconds(std::int64_t ts, int stream) const {
 
 AvMedia::Step AvMedia::step(Output& out, std::string* why) {
   if (draining_) return Step::END;
+  if (!parked_.empty() && out.roomForPicture())
+    return decodeParked(out) ? Step::MORE : Step::STOPPED;
   const int rc = av_read_frame(format_, packet_);
   if (rc == AVERROR_EXIT) return Step::STOPPED;
   if (rc == AVERROR(EAGAIN)) return Step::MORE;
   if (rc < 0) {
-    // The end, or bytes that cannot be read on: what the decoders hold still comes out.
+    // The end, or bytes that cannot be read on: what is kept and what the decoders hold still
+    // comes out.
     draining_ = true;
+    while (!parked_.empty())
+      if (!decodeParked(out)) return Step::STOPPED;
     if (!decode(video_, nullptr, out)) return Step::STOPPED;
     if (audio_ && !decode(audio_, nullptr, out)) return Step::STOPPED;
     if (rc == AVERROR_EOF) return Step::END;
@@ -194,12 +213,40 @@ AvMedia::Step AvMedia::step(Output& out, std::string* why) {
     return Step::DAMAGED;
   }
   bool go = true;
-  if (packet_->stream_index == videoStream_)
-    go = decode(video_, packet_, out);
-  else if (audio_ && packet_->stream_index == audioStream_)
+  if (packet_->stream_index == videoStream_) {
+    // Behind packets kept already, or while the pictures wait: kept for later, so reading goes
+    // on to the sound (once the kept ones reach their cap, the decoder waits instead).
+    if ((!parked_.empty() || !out.roomForPicture()) && parkedBytes_ < kMaxParkedBytes) {
+      AVPacket* kept = av_packet_alloc();
+      if (kept) {
+        av_packet_move_ref(kept, packet_);
+        parkedBytes_ += static_cast<std::size_t>(std::max(0, kept->size));
+        parked_.push_back(kept);
+        return Step::MORE;
+      }
+    }
+    while (go && !parked_.empty()) go = decodeParked(out);
+    if (go) go = decode(video_, packet_, out);
+  } else if (audio_ && packet_->stream_index == audioStream_) {
     go = decode(audio_, packet_, out);
+  }
   av_packet_unref(packet_);
   return go ? Step::MORE : Step::STOPPED;
+}
+
+bool AvMedia::decodeParked(Output& out) {
+  AVPacket* kept = parked_.front();
+  parked_.pop_front();
+  parkedBytes_ -= static_cast<std::size_t>(std::max(0, kept->size));
+  const bool go = decode(video_, kept, out);
+  av_packet_free(&kept);
+  return go;
+}
+
+void AvMedia::dropParked() {
+  for (AVPacket* kept : parked_) av_packet_free(&kept);
+  parked_.clear();
+  parkedBytes_ = 0;
 }
 
 namespace {
@@ -254,11 +301,9 @@ bool AvMedia::emitPicture(const AVFrame* frame, Output& out) {
                              nullptr};
   const int strides[4] = {info_.width * 4, 0, 0, 0};
   sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
-  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);
-  if (desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0) {
-    // The picture is opaque (premultiplied pixels with alpha 0xFF stay valid).
-    for (auto& p : pixels) p |= 0xFF000000u;
-  }
+  // The picture is opaque, whatever alpha the source had or the conversion made of it (a
+  // palette's, say), so the pixels are valid premultiplied ones.
+  for (auto& p : pixels) p |= 0xFF000000u;
   ++work_.pictures;
   count(work_.nanoseconds, started);
   return out.picture(pts, info_.frameSeconds, std::move(pixels));
@@ -296,6 +341,7 @@ void AvMedia::seek(double seconds) {
       std::clamp(at, 0.0, static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2)));
   if (avformat_seek_file(format_, -1, std::numeric_limits<std::int64_t>::min(), ts, ts, 0) < 0)
     av_seek_frame(format_, videoStream_, 0, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_BYTE);
+  dropParked();
   avcodec_flush_buffers(video_);
   if (audio_) avcodec_flush_buffers(audio_);
   if (resampler_) swr_init(resampler_);

@@ -6,7 +6,9 @@
 // Only the containers and codecs named in the source are accepted, and the demuxer may open
 // nothing by itself (no protocol, no second file): all bytes come through the callbacks.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,9 @@ class AvMedia {
  public:
   // Largest picture side accepted; a larger video fails.
   static constexpr int kMaxSide = 4096;
+  // Picture packets read ahead while the pictures wait, so the sound stored after them in the
+  // file is reached: at most this many bytes.
+  static constexpr std::size_t kMaxParkedBytes = 8u << 20;
 
   struct Info {
     int width = 0, height = 0;
@@ -44,6 +49,8 @@ class AvMedia {
     // A picture at `pts` lasting `seconds`; false: stop decoding (the caller looks why).
     virtual bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) = 0;
     virtual bool sound(double pts, std::vector<std::int16_t>&& samples) = 0;
+    // Whether a picture would be taken now without waiting.
+    virtual bool roomForPicture() = 0;
   };
 
   struct Io {
@@ -77,11 +84,16 @@ class AvMedia {
   Step step(Output& out, std::string* why);
   // Goes to `seconds`: pictures and sound before it are dropped.
   void seek(double seconds);
+  // Whether step() may read on while the pictures wait (their packets are kept for later).
+  bool canReadAhead() const { return !draining_ && parkedBytes_ < kMaxParkedBytes; }
   // Pictures decoded so far.
   std::int64_t pictures() const { return work_.pictures; }
 
  private:
   bool decode(AVCodecContext* codec, const AVPacket* packet, Output& out);
+  // Decodes the oldest packet kept for later; false: stop.
+  bool decodeParked(Output& out);
+  void dropParked();
   bool emitPicture(const AVFrame* frame, Output& out);
   bool emitSound(const AVFrame* frame, Output& out);
   double seconds(std::int64_t ts, int stream) const;
@@ -102,6 +114,8 @@ class AvMedia {
   double soundSkipTo_ = -1;  // and sound likewise
   double nextSound_ = 0;     // where sound without a timestamp goes
   bool draining_ = false;
+  std::deque<AVPacket*> parked_;  // picture packets read ahead, oldest first
+  std::size_t parkedBytes_ = 0;
   Work& work_;
   Info info_;
 };

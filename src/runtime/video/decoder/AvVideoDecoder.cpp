@@ -59,7 +59,7 @@ struct AvVideoDecoder::State {
   double soundCursor = 0;
   SoundTransform transform;
 
-  double bytesLoaded = 0;
+  double bytesLoaded = 0;  // of an address (appended bytes are counted by the worker)
   double bytesTotal = 0;
 };
 
@@ -149,14 +149,14 @@ void AvVideoDecoder::resetBytes() {
 void AvVideoDecoder::appendBytes(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
   if (!s.worker || !s.bytesSource) return;
-  if (s.worker->append(bytes)) s.bytesLoaded += static_cast<double>(bytes.size());
+  s.worker->append(bytes);
 }
 
 void AvVideoDecoder::endBytes() {
   State& s = *state_;
   if (!s.worker || !s.bytesSource) return;
   s.worker->finish();
-  s.bytesTotal = s.bytesLoaded;
+  s.bytesTotal = static_cast<double>(s.worker->bytesIn());
 }
 
 void AvVideoDecoder::moveOn(double nowMs) {
@@ -199,14 +199,7 @@ std::vector<std::string> AvVideoDecoder::poll() {
   const double now = clock.nowMs();
   const bool stepped = clock.stepped();
   moveOn(now);
-  if (stepped && !s.broken) {
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
-    if (!s.worker->waitSettled(s.playhead, deadline) && !s.lateTraced) {
-      s.lateTraced = true;
-      trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
-    }
-  }
+  const bool shown = takePicture(stepped);
   if (!s.info && !s.broken) {
     s.info = s.worker->info();
     if (s.info) {
@@ -217,11 +210,30 @@ std::vector<std::string> AvVideoDecoder::poll() {
   }
   const std::string failure = s.worker->takeFailure();
   if (!failure.empty()) failed(NetStream::PLAY_FAILED, failure);
-  if (s.info && !s.length && s.worker->ended()) s.length = s.worker->lastPictureEnd();
-  if (s.worker->takeDue(s.playhead, s.pixels)) show();
+  if (s.info && !s.length && s.worker->ended()) {
+    // No length in the container: the end of the pictures is the length, and the playhead
+    // (which may have been sent past it) stays within it.
+    s.length = s.worker->lastPictureEnd();
+    moveOn(now);
+  }
+  if (shown && s.info) show();
   run(now);
   feedSound(stepped);
   return std::exchange(s.news, {});
+}
+
+bool AvVideoDecoder::takePicture(bool stepped) {
+  State& s = *state_;
+  if (!stepped || s.broken) return s.worker->takeDue(s.playhead, s.pixels);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
+  bool late = false;
+  const bool taken = s.worker->takeDue(s.playhead, s.pixels, &deadline, &late);
+  if (late && !s.lateTraced) {
+    s.lateTraced = true;
+    trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
+  }
+  return taken;
 }
 
 void AvVideoDecoder::show() {
@@ -256,6 +268,9 @@ void AvVideoDecoder::feedSound(bool stepped) {
   s.pcm->setGains(s.transform.leftGain() * master.leftGain(),
                   s.transform.rightGain() * master.rightGain());
   if (!s.running) return;
+  // On a real clock sound that comes too late for its time is skipped, to stay in step; a
+  // stepped run hears all of it, as the worker is not waited for on its account.
+  if (!stepped) s.soundCursor = std::max(s.soundCursor, s.playhead);
   const double until = s.playhead + (stepped ? 0 : kSoundLeadSeconds);
   s.soundCursor = s.worker->writeSound(s.soundCursor, until, *s.pcm);
 }
@@ -263,8 +278,12 @@ void AvVideoDecoder::feedSound(bool stepped) {
 void AvVideoDecoder::pause() {
   State& s = *state_;
   if (!s.worker) return;
-  const double now = programClock().nowMs();
+  Clock& clock = programClock();
+  const double now = clock.nowMs();
   moveOn(now);
+  // The picture stays the one due where the playhead stopped, though no poll may come before
+  // the resume.
+  if (s.info && takePicture(clock.stepped())) show();
   s.playing = false;
   run(now);
 }

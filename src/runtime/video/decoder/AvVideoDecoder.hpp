@@ -9,9 +9,10 @@
 // Work: a DecodeWorker thread per stream decodes into small bounded queues; poll() (every
 // tick, main thread) moves the playhead on the program clock and swaps in the picture due.
 // On a real clock a tick never waits for the worker: it shows the newest picture that is due.
-// On a stepped clock (Clock::stepped(): tests, headless runs) a tick waits for the worker,
-// up to kSteppedWaitMs of real time (then traces once and goes on), so the picture of every
-// tick is the one due and a run is the same each time.
+// On a stepped clock (Clock::stepped(): tests, headless runs) a tick waits for the worker
+// (the picture after the playhead and the sound up to it), up to kSteppedWaitMs of real time
+// (then traces once and goes on), so the picture of every tick is the one due and a run is the
+// same each time.
 //
 // Playback starts once bufferTime seconds are in (estimated from the container's bit rate) or
 // the whole stream is; it pauses again (buffering) when the worker runs out of bytes.
@@ -77,6 +78,8 @@ class AvVideoDecoder final : public VideoDecoder {
   void moveOn(double nowMs);
   void run(double nowMs);
   bool buffered() const;
+  // Takes the picture due at the playhead (waiting for it on a stepped clock); true when new.
+  bool takePicture(bool stepped);
   void show();
   void feedSound(bool stepped);
   void failed(const char* code, const std::string& why);

@@ -18,7 +18,7 @@ namespace runtime {
 namespace {
 constexpr double kSameTime = 1e-4;
 // Decoded pictures waiting take at most about this many bytes.
-constexpr std::size_t kQueueBytes = 64u << 20;
+constexpr std::size_t kQueueBytes = 48u << 20;
 }  // namespace
 
 DecodeWorker::DecodeWorker(std::size_t maxBytes, int audioRate, bool growing)
@@ -62,6 +62,7 @@ void DecodeWorker::seek(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   seekTo_ = std::max(0.0, seconds);
   ++generation_;
+  blocked_ = false;
   changed_.notify_all();
 }
 
@@ -138,10 +139,14 @@ void DecodeWorker::run() {
     std::uint64_t seekGeneration = 0;
     double seekTo = 0;
     {
+      // With the pictures waiting, the decoder still reads on for sound while it may.
+      const bool readAhead = media.canReadAhead() && audioRate_ > 0 && media.info().sound;
+      const auto maxSound = static_cast<std::size_t>(kMaxAudioSeconds * audioRate_);
       std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] {
+      waitBlocked(lock, [&] {
         return stopped_ || generation_ != doneGeneration_ ||
-               (!ended_ && pictures_.size() < frameCap_);
+               (!ended_ &&
+                (pictures_.size() < frameCap_ || (readAhead && soundFrames_ < maxSound)));
       });
       if (stopped_) return;
       if (generation_ != doneGeneration_) {
@@ -155,6 +160,7 @@ void DecodeWorker::run() {
       doneGeneration_ = seekGeneration;
       ended_ = false;
       lastPictureEnd_ = seekTo;
+      soundUpTo_ = seekTo;
       changed_.notify_all();
       continue;
     }
@@ -201,7 +207,7 @@ std::vector<std::uint32_t> DecodeWorker::pixelBuffer() {
 
 bool DecodeWorker::picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) {
   std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [&] {
+  waitBlocked(lock, [&] {
     return stopped_ || generation_ != doneGeneration_ || pictures_.size() < frameCap_;
   });
   if (stopped_ || generation_ != doneGeneration_) {
@@ -214,19 +220,35 @@ bool DecodeWorker::picture(double pts, double seconds, std::vector<std::uint32_t
   return true;
 }
 
+template <class Ready>
+void DecodeWorker::waitBlocked(std::unique_lock<std::mutex>& lock, Ready ready) {
+  while (!ready()) {
+    blocked_ = true;
+    changed_.notify_all();
+    changed_.wait(lock);
+  }
+  blocked_ = false;
+}
+
+bool DecodeWorker::roomForPicture() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return pictures_.size() < frameCap_;
+}
+
 bool DecodeWorker::sound(double pts, std::vector<std::int16_t>&& samples) {
   if (audioRate_ <= 0) return true;
   std::unique_lock<std::mutex> lock(mutex_);
   const auto maxFrames = static_cast<std::size_t>(kMaxAudioSeconds * audioRate_);
   // Sound waits while pictures wait too; with none waiting the decoder must reach the next
   // picture, so the oldest sound gives way instead.
-  changed_.wait(lock, [&] {
+  waitBlocked(lock, [&] {
     return stopped_ || generation_ != doneGeneration_ || soundFrames_ < maxFrames ||
            pictures_.empty();
   });
   if (stopped_ || generation_ != doneGeneration_) return false;
   while (soundFrames_ >= maxFrames && !sounds_.empty()) dropSound();
   soundFrames_ += samples.size() / 2;
+  soundUpTo_ = std::max(soundUpTo_, pts + static_cast<double>(samples.size() / 2) / audioRate_);
   sounds_.push_back({pts, doneGeneration_, std::move(samples), 0});
   changed_.notify_all();
   return true;
@@ -243,18 +265,33 @@ bool DecodeWorker::settled(double playhead) const {
   if (generation_ != doneGeneration_) return false;
   if (ended_) return true;
   if (!info_) return false;
-  return std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
+  const bool picture = std::any_of(pictures_.begin(), pictures_.end(), [&](const Picture& p) {
     return p.generation == generation_ && p.pts > playhead + kSameTime;
   });
+  // The sound as far as the playhead too, so a stepped run hears the same each time.
+  const bool sound = audioRate_ <= 0 || !info_->sound || soundUpTo_ >= playhead;
+  return (picture && sound) || blocked_;
 }
 
-bool DecodeWorker::waitSettled(double playhead, std::chrono::steady_clock::time_point deadline) {
+bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+                           const std::chrono::steady_clock::time_point* deadline, bool* late) {
   std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_until(lock, deadline, [&] { return settled(playhead); });
+  bool taken = popDue(playhead, pixels);
+  if (late) *late = false;
+  if (!deadline) return taken;
+  // Pictures due are taken while waiting, so a worker held up by a full queue goes on.
+  while (!settled(playhead)) {
+    if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout) {
+      taken = popDue(playhead, pixels) || taken;
+      if (late) *late = !settled(playhead);
+      break;
+    }
+    taken = popDue(playhead, pixels) || taken;
+  }
+  return taken;
 }
 
-bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels) {
-  std::lock_guard<std::mutex> lock(mutex_);
+bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
   bool taken = false;
   while (!pictures_.empty()) {
     Picture& p = pictures_.front();
@@ -263,10 +300,11 @@ bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels) 
       std::swap(pixels, p.pixels);
       taken = true;
     }
-    if (spare_.size() < kMaxFrames) spare_.push_back(std::move(p.pixels));
+    if (spare_.size() < frameCap_ + 2) spare_.push_back(std::move(p.pixels));
     pictures_.pop_front();
+    blocked_ = false;  // the worker may go on: it says so again if not
   }
-  changed_.notify_all();
+  if (taken) changed_.notify_all();
   return taken;
 }
 
@@ -316,6 +354,7 @@ double DecodeWorker::writeSound(double from, double until, PcmOutput& out) {
     if (s.used >= s.samples.size()) sounds_.pop_front();
     if (took < n) break;
   }
+  if (cursor != from) blocked_ = false;
   changed_.notify_all();
   return cursor;
 }

@@ -28,7 +28,9 @@ class PcmOutput;
 class DecodeWorker final : private AvMedia::Output {
  public:
   // Decoded pictures waiting at most (fewer for large pictures, see the source).
-  static constexpr std::size_t kMaxFrames = 12;
+  // About a second of small pictures, so sound stored up to that far behind its pictures in the
+  // file is still decoded in time.
+  static constexpr std::size_t kMaxFrames = 30;
   // Seconds of decoded sound waiting at most while pictures wait too.
   static constexpr double kMaxAudioSeconds = 2;
 
@@ -65,12 +67,14 @@ class DecodeWorker final : private AvMedia::Output {
   // The picture decoder's work so far (any thread).
   const AvMedia::Work& work() const { return work_; }
 
-  // Waits (until `deadline`) for the worker to have what the playhead needs: the picture after
-  // `playhead`, the end, a failure, or a wait of its own for bytes. False on time-out.
-  bool waitSettled(double playhead, std::chrono::steady_clock::time_point deadline);
-  // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false when
-  // none is newer than what was taken before.
-  bool takeDue(double playhead, std::vector<std::uint32_t>& pixels);
+  // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false
+  // when none is newer than what was taken before. With a deadline it first waits, until then,
+  // for the worker to have what the playhead needs: the picture after `playhead` and the sound
+  // up to it, the end, a failure, or a wait of its own (for bytes, or for pictures or sound to
+  // be taken); `late` tells whether the deadline passed.
+  bool takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+               const std::chrono::steady_clock::time_point* deadline = nullptr,
+               bool* late = nullptr);
   // Writes the sound from `from` up to `until` seconds into `out`; returns where it got to.
   double writeSound(double from, double until, PcmOutput& out);
 
@@ -92,6 +96,7 @@ class DecodeWorker final : private AvMedia::Output {
   std::vector<std::uint32_t> pixelBuffer() override;
   bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) override;
   bool sound(double pts, std::vector<std::int16_t>&& samples) override;
+  bool roomForPicture() override;
   void fail(const std::string& why);
   // Why the pictures ended early, or empty.
   std::string truncation(const Info& info) const;
@@ -101,6 +106,12 @@ class DecodeWorker final : private AvMedia::Output {
   static std::int64_t seekBytes(void* self, std::int64_t offset, int whence);
   static int interrupted(void* self);
   bool settled(double playhead) const;
+  // Waits until `ready`, flagged as blocked meanwhile (the main thread clears the flag whenever
+  // it makes room, so it never reads a stale one).
+  template <class Ready>
+  void waitBlocked(std::unique_lock<std::mutex>& lock, Ready ready);
+  // takeDue's work, with the lock held.
+  bool popDue(double playhead, std::vector<std::uint32_t>& pixels);
 
   const std::size_t maxBytes_;
   const int audioRate_;
@@ -115,6 +126,8 @@ class DecodeWorker final : private AvMedia::Output {
   bool stopped_ = false;
   std::atomic<bool> stopping_ = false;  // stopped_, for the libraries' interrupt check
   bool waitingForBytes_ = false;
+  bool blocked_ = false;  // waiting for the main thread to take pictures or sound
+  double soundUpTo_ = 0;  // end of the sound decoded so far
   std::optional<Info> info_;
   std::string failure_;
   bool failed_ = false;
