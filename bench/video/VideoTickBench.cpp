@@ -31,7 +31,7 @@ constexpr int STAGE_H = 1280;
 constexpr int CLIP_W = 1280;
 constexpr int CLIP_H = 720;
 
-// The benchmark clip playing on a stage, looped as the media view loops a video.
+// The benchmark clip playing on a stage.
 struct PlayingClip {
   runtime::StagePtr stage = std::make_shared<runtime::Stage>(STAGE_W, STAGE_H);
   std::shared_ptr<runtime::NetStream> stream = std::make_shared<runtime::NetStream>();
@@ -126,8 +126,6 @@ void BM_VideoTick720p(benchmark::State& state) {
       ++swaps;
       shown = clip.shown();
     }
-    // Looped a little before its end, as the media view's player does.
-    if (clip.length > 0 && clip.stream->time() >= clip.length - 0.5) clip.stream->seek(0);
     state.ResumeTiming();
   }
   state.counters["pictures_per_tick"] = ticks > 0 ? swaps / ticks : 0;
@@ -137,12 +135,15 @@ void BM_VideoTick720p(benchmark::State& state) {
   state.counters["swap_ms"] = ticks > 0 ? swapMs / ticks : 0;
   state.counters["render_ms"] = ticks > 0 ? renderMs / ticks : 0;
 }
+// Ticks take real time, so their number is fixed rather than grown until the measured part adds
+// up: 1.4 s of the 2 s clip, each repetition on a stream of its own.
 BENCHMARK(BM_VideoTick720p)
     ->Arg(STAGE_W)
     ->Arg(CLIP_W)
+    ->Iterations(84)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(5)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // The worker's decode (and conversion to the stage's pixel format) of one 1280 x 720 frame:
