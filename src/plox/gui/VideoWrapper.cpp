@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "plox/system/Sounds.hpp"
+#include "plox/system/SoundsGroup.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/StringUtil.hpp"
 
@@ -75,6 +77,7 @@ void VideoWrapper::start() {
     stream_->playBytes();
     stream_->resetBytes();
     stream_->appendBytes(bytes_);
+    stream_->endBytes();
   } else {
     stream_->play(uri);
   }
@@ -83,9 +86,20 @@ void VideoWrapper::start() {
 }
 
 void VideoWrapper::step() {
-  if (stream_) stream_->poll();
+  if (stream_) {
+    // The soundtrack is an effect: the "fx" volume, silent with the sound switch off (the
+    // mixer's own volume, which the switch also sets, comes on top).
+    soundTransform_.volume = Sounds::muted() ? 0 : (Sounds::fx ? Sounds::fx->volume : 1);
+    if (!(stream_->soundTransform() == soundTransform_))
+      stream_->setSoundTransform(soundTransform_);
+    stream_->poll();
+  }
   if (looking_) look();
-  if (playing && streaming) advance();
+  if (playing && streaming) {
+    advance();
+  } else if (streaming) {
+    video_->refresh();  // paused: the picture follows a seek
+  }
 }
 
 void VideoWrapper::look() {
@@ -117,7 +131,9 @@ void VideoWrapper::advance() {
 void VideoWrapper::pause() {
   playing = false;
   if (stream_) stream_->pause();
-  if (!looking_) Motor::remove(stepFunction());
+  // A paused stream still shows the picture of a seek (the seek bar's drag), so it keeps its
+  // step while it streams.
+  if (!looking_ && !streaming) Motor::remove(stepFunction());
 }
 
 void VideoWrapper::stop() {

@@ -1,9 +1,11 @@
 #pragma once
 // A media view's own video player: a display object holding the stream's picture. The picture
 // appears (fitted over its parent's "area", fading in) once the stream gives it a width while
-// the player is on the display; until then the player looks every tick. Without a video
-// decoder in the runtime no picture ever comes: the player keeps looking until it is stopped
-// or given another address, and the stream's failure is traced.
+// the player is on the display; until then the player looks every tick. When the stream fails
+// (no decoder installed, a missing or broken video) no picture ever comes: the player keeps
+// looking until it is stopped or given another address, and the stream's failure is traced.
+// The soundtrack plays as an effect: at the "fx" volume, silent with the sound switch off.
+// Paused, the player still follows the stream's picture, so a seek (the seek bar's drag) shows.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -82,6 +84,7 @@ class VideoWrapper : public runtime::Sprite, public MediaStream, public Align::V
   std::vector<std::uint8_t> bytes_;
   bool looking_ = false;
   double percent_ = 0;
+  runtime::SoundTransform soundTransform_;  // reused every tick
 };
 
 }  // namespace plox

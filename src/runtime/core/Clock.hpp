@@ -11,6 +11,9 @@ class Clock {
   virtual ~Clock() = default;
   // Milliseconds since an arbitrary origin; never goes backwards.
   virtual double nowMs() const = 0;
+  // True when time moves only when someone steps it (tests, headless runs): work done on other
+  // threads may then be waited for, as waiting costs no program time.
+  virtual bool stepped() const { return false; }
 };
 
 // Monotonic system time, counted from the moment the clock was made.
@@ -28,6 +31,7 @@ class ManualClock : public Clock {
  public:
   explicit ManualClock(double startMs = 0) : now_(startMs) {}
   double nowMs() const override { return now_; }
+  bool stepped() const override { return true; }
   void advance(double ms) {
     if (ms > 0) now_ += ms;
   }

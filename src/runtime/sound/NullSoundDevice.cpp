@@ -53,6 +53,12 @@ bool NullSoundDevice::finished(int voice) {
   return true;
 }
 
+std::shared_ptr<PcmOutput> NullSoundDevice::openPcm() {
+  auto made = std::make_shared<NullPcmOutput>();
+  lastPcm_ = made;
+  return made;
+}
+
 int NullSoundDevice::busyVoices() const {
   return static_cast<int>(
       std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.busy; }));

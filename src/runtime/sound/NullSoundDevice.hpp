@@ -1,9 +1,11 @@
 #pragma once
 // A device that plays nothing but keeps time: a voice lasts as long as its sound would, on the
 // program clock, so positions and end events behave as on real hardware (tests, --headless).
-// Its stream voice is one more such voice, taken by stream buffers only.
+// Its stream voice is one more such voice, taken by stream buffers only. Its sample voices keep
+// what they were given (NullPcmOutput).
 #include <array>
 
+#include "runtime/sound/NullPcmOutput.hpp"
 #include "runtime/sound/SoundDevice.hpp"
 
 namespace runtime {
@@ -21,6 +23,7 @@ class NullSoundDevice : public SoundDevice {
   void setGains(int voice, double left, double right) override;
   void stop(int voice) override;
   bool finished(int voice) override;
+  std::shared_ptr<PcmOutput> openPcm() override;
 
   // What a listener would hear from a voice (tests).
   double leftGain(int voice) const { return valid(voice) ? voices_[voice].left : 0; }
@@ -28,6 +31,8 @@ class NullSoundDevice : public SoundDevice {
   // Busy voices, the stream voice included.
   int busyVoices() const;
   bool streaming() const { return voices_[kStreamVoice].busy; }
+  // The sample voice opened last, while someone holds it (tests).
+  std::shared_ptr<NullPcmOutput> lastPcm() const { return lastPcm_.lock(); }
 
  private:
   struct Voice {
@@ -37,6 +42,7 @@ class NullSoundDevice : public SoundDevice {
   };
   static bool valid(int voice) { return voice >= 0 && voice <= kStreamVoice; }
   std::array<Voice, kVoices + 1> voices_{};
+  std::weak_ptr<NullPcmOutput> lastPcm_;
 };
 
 }  // namespace runtime

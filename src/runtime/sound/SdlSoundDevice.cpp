@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/sound/Limiter.hpp"
@@ -17,14 +19,6 @@ bool g_open = false;
 // without being clamped; the limiter after the mix gives the level back (see Limiter).
 constexpr int kHeadroom = 4;
 constexpr int kVoiceVolume = MIX_MAX_VOLUME / kHeadroom;
-
-// Runs on SDL's audio thread, after SDL_mixer has mixed every channel and the music.
-void limitMix(void* limiter, Uint8* stream, int len) {
-  static_assert(MIX_DEFAULT_FORMAT == AUDIO_S16SYS);
-  auto& l = *static_cast<Limiter*>(limiter);
-  const std::size_t frameBytes = sizeof(std::int16_t) * static_cast<std::size_t>(l.channels());
-  l.process(reinterpret_cast<std::int16_t*>(stream), static_cast<std::size_t>(len) / frameBytes);
-}
 
 class ChunkBuffer : public SoundBuffer {
  public:
@@ -50,6 +44,79 @@ int musicVolume(double left, double right) {
 }
 }  // namespace
 
+// A ring of at most a second of frames; written on the main thread, read on the audio thread.
+class SdlSoundDevice::Pcm final : public PcmOutput {
+ public:
+  explicit Pcm(int rate) : rate_(rate), ring_(static_cast<std::size_t>(rate) * kChannels) {}
+  int rate() const override { return rate_; }
+  std::size_t write(std::span<const std::int16_t> samples) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t room = (ring_.size() - filled_) / kChannels;
+    const std::size_t frames = std::min(room, samples.size() / kChannels);
+    for (std::size_t i = 0; i < frames * kChannels; ++i) {
+      ring_[(head_ + filled_) % ring_.size()] = samples[i];
+      ++filled_;
+    }
+    return frames;
+  }
+  void setGains(double left, double right) override {
+    left_ = static_cast<float>(std::clamp(left, 0.0, 1.0));
+    right_ = static_cast<float>(std::clamp(right, 0.0, 1.0));
+  }
+  void clear() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    filled_ = 0;
+  }
+  // Adds what is queued (up to `samples`) into the mix at the voices' level, saturating.
+  void mixInto(std::uint8_t* mix, std::size_t samples) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::size_t n = std::min(samples, filled_);
+    constexpr float level = static_cast<float>(kVoiceVolume) / MIX_MAX_VOLUME;
+    const float gains[2] = {left_.load() * level, right_.load() * level};
+    for (std::size_t i = 0; i < n; ++i) {
+      std::int16_t heard;
+      std::memcpy(&heard, mix + i * sizeof heard, sizeof heard);
+      const float v = static_cast<float>(heard) + static_cast<float>(ring_[head_]) * gains[i % 2];
+      heard = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+      std::memcpy(mix + i * sizeof heard, &heard, sizeof heard);
+      head_ = (head_ + 1) % ring_.size();
+    }
+    filled_ -= n;
+  }
+
+ private:
+  const int rate_;
+  std::mutex mutex_;
+  std::vector<std::int16_t> ring_;
+  std::size_t head_ = 0, filled_ = 0;
+  std::atomic<float> left_{1}, right_{1};
+};
+
+// Runs on SDL's audio thread, after SDL_mixer has mixed every channel and the music: the sample
+// voices are added with the same headroom, then the limiter gives the level back.
+void SdlSoundDevice::postMix(void* device, std::uint8_t* stream, int length) {
+  static_assert(MIX_DEFAULT_FORMAT == AUDIO_S16SYS);
+  auto* self = static_cast<SdlSoundDevice*>(device);
+  const auto samples = static_cast<std::size_t>(std::max(0, length)) / sizeof(std::int16_t);
+  {
+    std::lock_guard<std::mutex> lock(self->pcmMutex_);
+    for (auto& p : self->pcm_)
+      if (auto live = p.lock()) live->mixInto(stream, samples);
+  }
+  Limiter& l = *self->limiter_;
+  l.process(reinterpret_cast<std::int16_t*>(stream),
+            samples / static_cast<std::size_t>(l.channels()));
+}
+
+std::shared_ptr<PcmOutput> SdlSoundDevice::openPcm() {
+  if (!pcmFormat_) return nullptr;
+  auto made = std::make_shared<Pcm>(frequency_);
+  std::lock_guard<std::mutex> lock(pcmMutex_);
+  std::erase_if(pcm_, [](const std::weak_ptr<Pcm>& p) { return p.expired(); });
+  pcm_.push_back(made);
+  return made;
+}
+
 std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   auto failed = [&](const char* what) {
     if (error) *error = std::string(what) + ": " + SDL_GetError();
@@ -73,10 +140,11 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::open(std::string* error) {
   Mix_QuerySpec(&frequency, &format, &channels);
   g_open = true;
   std::shared_ptr<SdlSoundDevice> device(
-      new SdlSoundDevice(frequency, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels));
+      new SdlSoundDevice(frequency, static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8) * channels,
+                         format == AUDIO_S16SYS && channels == PcmOutput::kChannels));
   // SDL_mixer converts to the format it asked for when the hardware's differs.
   device->limiter_ = std::make_unique<Limiter>(frequency, channels);
-  Mix_SetPostMix(limitMix, device->limiter_.get());
+  Mix_SetPostMix(&SdlSoundDevice::postMix, device.get());
   return device;
 }
 
@@ -88,7 +156,8 @@ std::shared_ptr<SdlSoundDevice> SdlSoundDevice::openOutput() {
 }
 
 SdlSoundDevice::~SdlSoundDevice() {
-  Mix_SetPostMix(nullptr, nullptr);  // waits for the audio thread: the limiter is free after this
+  // Waits for the audio thread: the limiter and the sample voices are free after this.
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltMusic();
   releaseStream();
   Mix_HaltChannel(-1);

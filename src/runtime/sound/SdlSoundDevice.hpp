@@ -4,11 +4,15 @@
 // as it plays, from its file when it has one). All calls come from the main thread; voice ends
 // are found by polling Mix_Playing / Mix_PlayingMusic, never through SDL_mixer's callbacks
 // (those run on the audio thread). The music stream has a volume but no pan: it gets the
-// louder of its two speaker gains. Everything is mixed with headroom and then limited, so
-// overlapping sounds never clip.
+// louder of its two speaker gains. Sample voices (openPcm) are mixed in by SDL_mixer's post-mix
+// hook on the audio thread, each from its own queue of at most a second; the output must be
+// signed 16-bit stereo for them (it is what the device asks for), else there are none.
+// Everything is mixed with headroom and then limited, so overlapping sounds never clip.
 #include <array>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "runtime/sound/Limiter.hpp"
 #include "runtime/sound/SoundDevice.hpp"
@@ -38,6 +42,7 @@ class SdlSoundDevice : public SoundDevice {
   void setGains(int voice, double left, double right) override;
   void stop(int voice) override;
   bool finished(int voice) override;
+  std::shared_ptr<PcmOutput> openPcm() override;
 
  private:
   struct Voice {
@@ -52,8 +57,11 @@ class SdlSoundDevice : public SoundDevice {
     int playsLeft = 0;  // repeats still to start by hand (those from a start offset)
   };
   static constexpr int kChannels = 2;
-  SdlSoundDevice(int frequency, int bytesPerFrame)
-      : frequency_(frequency), bytesPerFrame_(bytesPerFrame) {}
+  class Pcm;
+  SdlSoundDevice(int frequency, int bytesPerFrame, bool pcmFormat)
+      : frequency_(frequency), bytesPerFrame_(bytesPerFrame), pcmFormat_(pcmFormat) {}
+  // The post-mix hook (audio thread): adds every live sample voice to the mix, then limits it.
+  static void postMix(void* device, std::uint8_t* stream, int length);
   void release(Voice& v);
   int startStream(const std::shared_ptr<SoundBuffer>& buffer, double startMs, int plays,
                   double left, double right);
@@ -62,6 +70,9 @@ class SdlSoundDevice : public SoundDevice {
 
   int frequency_;
   int bytesPerFrame_;
+  bool pcmFormat_;
+  std::mutex pcmMutex_;  // guards pcm_, shared with the audio thread
+  std::vector<std::weak_ptr<Pcm>> pcm_;
   std::array<Voice, kVoices> voices_{};
   Stream stream_;
   std::unique_ptr<Limiter> limiter_;  // used on the audio thread from the post-mix hook

@@ -2,13 +2,15 @@
 // Where sounds are heard. The mixer plays through one device at a time: the SDL_mixer device
 // of the program, or the null device of tests and headless runs. Voices are small numbers
 // below kVoices for sounds decoded whole, and kStreamVoice for the one music stream (decoded
-// as it plays); a device hands out a voice only while it is free.
+// as it plays); a device hands out a voice only while it is free. Besides, sample voices
+// (PcmOutput) carry samples made as they play, such as a video's soundtrack.
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <span>
 #include <vector>
 
+#include "runtime/sound/PcmOutput.hpp"
 #include "runtime/sound/SoundBuffer.hpp"
 
 namespace runtime {
@@ -39,6 +41,10 @@ class SoundDevice {
   virtual void stop(int voice) = 0;
   // True once the voice has played out (it is then free again).
   virtual bool finished(int voice) = 0;
+
+  // A new sample voice, heard until the last reference to it goes; null when this device has
+  // none. Its rate is the device's.
+  virtual std::shared_ptr<PcmOutput> openPcm() = 0;
 };
 
 }  // namespace runtime

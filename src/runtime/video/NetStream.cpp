@@ -68,21 +68,33 @@ void NetStream::open(const std::optional<std::string>& address) {
     return;
   }
   decoder_ = factory()();
+  ++generation_;
+  if (decoder_) decoder_->setSoundTransform(soundTransform_);
   if (!decoder_ || !decoder_->open(address, bufferTime)) {
     decoder_.reset();
     trace("NetStream: cannot play " + what);
     status(PLAY_FAILED);
-    return;
   }
-  status(PLAY_START);
+  // The start (or a failure found later) comes from poll().
 }
 
 void NetStream::resetBytes() {
-  if (decoder_) decoder_->resetBytes();
+  if (!decoder_) return;
+  metaSent_ = false;  // a new stream, with its own length
+  decoder_->resetBytes();
 }
 
 void NetStream::appendBytes(std::span<const std::uint8_t> bytes) {
   if (decoder_) decoder_->appendBytes(bytes);
+}
+
+void NetStream::endBytes() {
+  if (decoder_) decoder_->endBytes();
+}
+
+void NetStream::setSoundTransform(const SoundTransform& transform) {
+  soundTransform_ = transform;
+  if (decoder_) decoder_->setSoundTransform(transform);
 }
 
 void NetStream::pause() {
@@ -99,12 +111,20 @@ void NetStream::seek(double seconds) {
 
 void NetStream::close() {
   if (!decoder_) return;
+  ++generation_;
   decoder_->close();
   decoder_.reset();
 }
 
 void NetStream::poll() {
-  if (!decoder_ || metaSent_) return;
+  if (!decoder_) return;
+  const std::uint64_t generation = generation_;
+  for (const std::string& code : decoder_->poll()) {
+    status(code);
+    // A listener closed or replaced the stream: the rest was the old one's.
+    if (generation != generation_) return;
+  }
+  if (metaSent_) return;
   if (auto length = decoder_->length()) {
     metaSent_ = true;
     if (onMetaData) onMetaData(*length);

@@ -1,9 +1,13 @@
 #pragma once
 // A video stream over a local connection (no media server): played from an address, or from
 // bytes appended after a reset of the stream to its beginning. Decoding is a seam: a decoder
-// made by the installed factory does the work, and this build installs none, as the program
-// ships no video decoder. Without one a play reports "NetStream.Play.Failed" to onStatus and
-// one trace line, and the stream never shows a picture.
+// made by the installed factory does the work (the program installs AvVideoDecoder, of the
+// runtime_video_decoder target). Without one a play reports "NetStream.Play.Failed" to
+// onStatus and one trace line, and the stream never shows a picture.
+//
+// Status codes reach onStatus from poll(), on the main thread: "NetStream.Play.Start" once the
+// stream really opened with a picture, "NetStream.Play.StreamNotFound" when its bytes could not
+// be had, "NetStream.Play.Failed" when they are no video the decoder can play.
 //
 // Addresses are http(s), or relative paths without ".." segments (files of the asset folder);
 // anything else is refused with "NetStream.Play.StreamNotFound".
@@ -13,8 +17,10 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/sound/SoundTransform.hpp"
 
 namespace runtime {
 
@@ -26,6 +32,8 @@ class VideoDecoder {
   // Starts the bytes over from their beginning.
   virtual void resetBytes() = 0;
   virtual void appendBytes(std::span<const std::uint8_t> bytes) = 0;
+  // No more bytes follow until the next reset.
+  virtual void endBytes() = 0;
   virtual void pause() = 0;
   virtual void resume() = 0;
   virtual void seek(double seconds) = 0;
@@ -38,6 +46,11 @@ class VideoDecoder {
   virtual std::shared_ptr<BitmapData> frame() const = 0;
   virtual double bytesLoaded() const = 0;
   virtual double bytesTotal() const = 0;
+  // The volume and pan of the stream's sound (the mixer's own transform comes on top).
+  virtual void setSoundTransform(const SoundTransform& transform) = 0;
+  // Called every tick: moves the playhead on to the program clock and takes the picture due.
+  // Returns the status codes to report, in order.
+  virtual std::vector<std::string> poll() = 0;
 };
 
 class NetStream {
@@ -69,12 +82,18 @@ class NetStream {
   void playBytes();
   void resetBytes();
   void appendBytes(std::span<const std::uint8_t> bytes);
+  // The appended bytes are the whole stream (until the next reset): it can play to its end.
+  void endBytes();
   void pause();
   void resume();
   void seek(double seconds);
   void close();
-  // Metadata and status news; the owner calls it every tick.
+  // Playback, pictures, metadata and status news; the owner calls it every tick.
   void poll();
+
+  // The volume and pan of this stream's sound, under the mixer's.
+  const SoundTransform& soundTransform() const { return soundTransform_; }
+  void setSoundTransform(const SoundTransform& transform);
 
   double time() const;
   double bytesLoaded() const;
@@ -87,7 +106,9 @@ class NetStream {
   void status(const std::string& code);
 
   std::unique_ptr<VideoDecoder> decoder_;
+  std::uint64_t generation_ = 0;  // a new decoder or a close: news of the old one is dropped
   bool metaSent_ = false;
+  SoundTransform soundTransform_;
 };
 
 }  // namespace runtime

@@ -172,6 +172,52 @@ TEST(SdlSoundDeviceTest, OverlappingSoundsAreLimitedNotClipped) {
   std::remove(out.c_str());
 }
 
+TEST(SdlSoundDeviceTest, ASampleVoiceIsHeardAtItsGainsWithTheVoicesHeadroom) {
+  const std::string out = testing::TempDir() + "sdl-disk-pcm.raw";
+  SDL_setenv("SDL_AUDIODRIVER", "disk", 1);
+  SDL_setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::string error;
+  auto device = SdlSoundDevice::open(&error);
+  SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+  if (!device) GTEST_SKIP() << "no disk audio driver: " << error;
+  auto voice = device->openPcm();
+  ASSERT_NE(voice, nullptr);
+  ASSERT_EQ(voice->rate(), 44100);
+  voice->setGains(1, 0);                              // left only
+  std::vector<std::int16_t> tone(2 * 44100 * 3 / 2);  // 1.5 s of 440 Hz at half scale
+  for (std::size_t i = 0; i < tone.size() / 2; ++i) {
+    tone[2 * i] = tone[2 * i + 1] =
+        static_cast<std::int16_t>(std::lround(16384 * std::sin(2 * M_PI * 440 * i / 44100.0)));
+  }
+  std::size_t written = voice->write(tone);
+  EXPECT_EQ(written, 44100u) << "a second is queued at most";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (written < tone.size() / 2 && std::chrono::steady_clock::now() < deadline) {
+    written += voice->write(std::span(tone).subspan(written * 2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_EQ(written, tone.size() / 2) << "the queue is heard and frees room";
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // the rest played out
+  voice.reset();
+  device.reset();
+
+  std::ifstream in(out, std::ios::binary);
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+  int left = 0, right = 0;
+  for (std::size_t i = 0; i + 3 < bytes.size(); i += 4) {
+    auto sample = [&](std::size_t at) {
+      return std::abs(int{static_cast<std::int16_t>(
+          static_cast<std::uint8_t>(bytes[at]) | (static_cast<std::uint8_t>(bytes[at + 1]) << 8))});
+    };
+    left = std::max(left, sample(i));
+    right = std::max(right, sample(i + 2));
+  }
+  EXPECT_NEAR(left, 16384, 0.03 * 16384) << "its own level through the headroom and limiter";
+  EXPECT_EQ(right, 0);
+  std::remove(out.c_str());
+}
+
 TEST(SdlSoundDeviceTest, WithoutAnOutputTheMixerFallsBackToTheNullDevice) {
   SDL_setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   TraceCapture capture;

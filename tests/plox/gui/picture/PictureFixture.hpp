@@ -84,6 +84,8 @@ struct ScriptedVideo {
   double playhead = 0;
   bool paused = true;
   int polls = 0;
+  bool bytesEnded = false;
+  runtime::SoundTransform sound;
 };
 
 class ScriptedDecoder : public runtime::VideoDecoder {
@@ -96,6 +98,7 @@ class ScriptedDecoder : public runtime::VideoDecoder {
   }
   void resetBytes() override {}
   void appendBytes(std::span<const std::uint8_t>) override {}
+  void endBytes() override { s_.bytesEnded = true; }
   void pause() override { s_.paused = true; }
   void resume() override { s_.paused = false; }
   void seek(double seconds) override {
@@ -115,9 +118,16 @@ class ScriptedDecoder : public runtime::VideoDecoder {
   }
   double bytesLoaded() const override { return 50; }
   double bytesTotal() const override { return 100; }
+  void setSoundTransform(const runtime::SoundTransform& t) override { s_.sound = t; }
+  std::vector<std::string> poll() override {
+    if (started_) return {};
+    started_ = true;
+    return {runtime::NetStream::PLAY_START};
+  }
 
  private:
   ScriptedVideo& s_;
+  bool started_ = false;
   mutable std::shared_ptr<runtime::BitmapData> picture_;
 };
 

@@ -91,6 +91,37 @@ TEST_F(PictureTest, AVideoStartsWhenItsPictureHasAWidthAndFinishesAtItsLength) {
   EXPECT_FALSE(shown(view->video(), *clip));
 }
 
+TEST_F(PictureTest, AVideosSoundPlaysAtTheEffectsVolumeAndFollowsTheSoundSwitch) {
+  useScriptedVideo();
+  auto player = plox::VideoWrapper::create();
+  auto holder = viewClip();
+  holder->addChild(player);
+  player->setUri(std::string("talk.flv"));
+  player->play();
+  step(4);
+  ASSERT_TRUE(player->streaming);
+  EXPECT_EQ(video.sound.volume, 1);
+  plox::Sounds::fx->volume = 0.25;
+  step(1);
+  EXPECT_EQ(video.sound.volume, 0.25);
+  plox::Sounds::off();
+  step(1);
+  EXPECT_EQ(video.sound.volume, 0);
+  plox::Sounds::on();
+  step(1);
+  EXPECT_EQ(video.sound.volume, 0.25);
+  plox::Sounds::fx->volume = 1;
+}
+
+TEST_F(PictureTest, AByteArrayVideoIsAWholeStream) {
+  useScriptedVideo();
+  auto player = plox::VideoWrapper::create();
+  player->setUri(std::vector<std::uint8_t>{1, 2, 3});
+  player->start();
+  EXPECT_EQ(video.opened, "<bytes>");
+  EXPECT_TRUE(video.bytesEnded) << "so it can play to its end";
+}
+
 TEST_F(PictureTest, LoopingVideoSeeksBackUntilItsCountRunsOut) {
   useScriptedVideo();
   auto player = plox::VideoWrapper::create();

@@ -1,0 +1,128 @@
+// The media view's video player on the program's real decoder and a real clip: the picture
+// comes and fits, the duration is the clip's length less half a second, loops play it again,
+// and a clip that cannot play is reported and never shown.
+#include <filesystem>
+
+#include "PictureFixture.hpp"
+#include "runtime/core/Trace.hpp"
+#include "runtime/sound/NullSoundDevice.hpp"
+#include "runtime/video/decoder/AvVideoDecoder.hpp"
+
+namespace picturetest {
+namespace {
+
+class RealVideoTest : public PictureTest {
+ protected:
+  void SetUp() override {
+    PictureTest::SetUp();
+    for (const char* clip : {"clip.mp4", "audio-only.m4a"})
+      fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "tests/media" / clip, folder / clip);
+    runtime::AvVideoDecoder::install();
+  }
+};
+
+TEST_F(RealVideoTest, AClipPlaysInAViewLoopsAndFinishes) {
+  auto clip = viewClip();
+  auto view = plox::Picture::getInstance(clip);
+  int finished = 0, started = 0;
+  view->onFinish = [&] { ++finished; };
+  view->fill(runtime::Value::record({{"video", "clip.mp4"}}));
+  view->video()->onVideo = [&](plox::VideoWrapper&) { ++started; };
+  view->video()->loop(2);
+  view->play();
+  step(5);
+  ASSERT_EQ(started, 1);
+  EXPECT_NEAR(view->video()->duration, 2.5, 0.05);
+  EXPECT_EQ(view->video()->videoWidth(), 320);
+  EXPECT_TRUE(shown(view->video(), *clip));
+  step(60);
+  EXPECT_NEAR(view->video()->position, 1, 0.1);
+  EXPECT_EQ(view->timeText(), "00:01 / 00:02");
+  step(150);  // past the first play's end: it went back to the start
+  EXPECT_EQ(finished, 0);
+  EXPECT_LT(view->video()->position, 1.5);
+  step(150);
+  EXPECT_EQ(finished, 1);
+  EXPECT_FALSE(view->isPlaying);
+}
+
+// The loudest sample heard over the last tenth of a second.
+int loudest(const runtime::NullPcmOutput& voice) {
+  const auto heard = voice.heard();
+  int peak = 0;
+  for (std::size_t i = heard.size() - std::min<std::size_t>(heard.size(), 8820); i < heard.size();
+       ++i)
+    peak = std::max(peak, std::abs(int{heard[i]}));
+  return peak;
+}
+
+TEST_F(RealVideoTest, TheSoundSwitchAndTheEffectsVolumeReachAClipsSound) {
+  auto* device = dynamic_cast<runtime::NullSoundDevice*>(&runtime::SoundMixer::device());
+  ASSERT_NE(device, nullptr);
+  auto player = plox::VideoWrapper::create();
+  auto holder = viewClip();
+  holder->addChild(player);
+  player->setUri(std::string("clip.mp4"));
+  player->play();
+  step(30);
+  auto voice = device->lastPcm();
+  ASSERT_NE(voice, nullptr);
+  const int full = loudest(*voice);
+  EXPECT_GT(full, 1000);
+  plox::Sounds::fx->volume = 0.5;
+  step(15);
+  EXPECT_NEAR(loudest(*voice), full / 2.0, 0.1 * full);
+  plox::Sounds::off();
+  step(15);
+  EXPECT_EQ(loudest(*voice), 0);
+  plox::Sounds::on();
+  plox::Sounds::fx->volume = 1;
+  step(15);
+  EXPECT_NEAR(loudest(*voice), full, 0.1 * full);
+}
+
+TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
+  auto clip = viewClip();
+  auto view = plox::Picture::getInstance(clip);
+  view->fill(runtime::Value::record({{"video", "clip.mp4"}}));
+  view->play();
+  step(5);
+  ASSERT_TRUE(view->video()->streaming);
+  view->seekAndPause(40);  // 40 % of the 2.5 s: 1 s in, where the bar is at 240
+  step(2);
+  auto bar = [&] {
+    const auto picture = view->video()->picture()->bitmapData();
+    for (int x = 0; picture && x < picture->width(); ++x) {
+      const std::uint32_t p = picture->getPixel(x, 60);
+      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) return x;
+    }
+    return -1;
+  };
+  EXPECT_EQ(bar(), 240);
+  EXPECT_DOUBLE_EQ(view->video()->netStream()->time(), 1);
+  // Still paused, the drag goes on: the picture follows at the next tick.
+  view->video()->goTo(80);  // 2 s in: the bar is at 480 mod 320
+  step(2);
+  EXPECT_EQ(bar(), 160);
+  EXPECT_TRUE(view->video()->streaming);
+  EXPECT_FALSE(view->video()->playing);
+}
+
+TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
+  runtime::TraceCapture trace;
+  auto player = plox::VideoWrapper::create();
+  auto holder = viewClip();
+  holder->addChild(player);
+  std::vector<std::string> codes;
+  player->setUri(std::string("audio-only.m4a"));
+  player->netStream()->onStatus = [&](const std::string& c) { codes.push_back(c); };
+  player->play();
+  step(30);
+  EXPECT_EQ(codes, std::vector<std::string>{runtime::NetStream::PLAY_FAILED});
+  EXPECT_TRUE(trace.contains("NetStream: cannot play audio-only.m4a: no video stream"));
+  EXPECT_FALSE(player->streaming);
+  EXPECT_FALSE(player->visible());
+}
+
+}  // namespace
+}  // namespace picturetest
