@@ -82,6 +82,8 @@ function(plox_bench name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
   target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Helpers shared by the benchmarks are included as "common/...".
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
   if(PLOX_TESTS)
     add_test(NAME ${name} COMMAND ${name} --benchmark_min_time=0 WORKING_DIRECTORY ${CMAKE_SOURCE_DIR})

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the short video clips that the video tests, the media sample pack and the video
-# benchmark play. The generated files are committed under tests/media/, so this only runs when a
-# clip is changed.
+# benchmark play. The generated files are committed under tests/media/ (and the pack's copy and
+# poster under tests/app/media-pack/), so this only runs when a clip is changed.
 #
 # Needs: Debian's "ffmpeg" (the command-line encoder; the program itself only decodes, with the
 # libraries).
@@ -10,7 +10,9 @@
 # left, green top right, blue bottom left, white bottom right) and a black bar 16 pixels wide
 # whose left edge is at x = 8 * (frame number) modulo the width, across the whole height. So a
 # picture tells which frame it is: at 30 frames a second, 1 s in shows the bar at x = 240.
-# The tone is a 440 Hz sine at -6 dBFS, 44.1 kHz stereo.
+# The tone is a 440 Hz sine, 44.1 kHz stereo: lavfi's sine (1/8 of full scale) halved, so -24 dBFS
+# as made; after the AAC coding clip.mp4 holds it at about -27 dBFS peak, -30 dBFS RMS (ffmpeg's
+# volumedetect).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=tests/media
@@ -49,4 +51,10 @@ LC_ALL=C perl -pe 's/FMP4/ZZZZ/g' "$TMP/fmp4.avi" >"$OUT/unknown-codec.avi"
 # The benchmark's clip: 2 s at 1280 x 720.
 "${FF[@]}" -f lavfi -i "$(pattern 1280 720 2)" "${H264[@]}" -crf 28 -an "$OUT/clip-720p.mp4"
 
-ls -l "$OUT"
+# The media sample pack plays the main clip from its own folder (a pack reads files inside it
+# only), with the clip's first frame, dimmed, as the poster shown before and after playing.
+PACK=tests/app/media-pack
+cp "$OUT/clip.mp4" "$PACK/clip.mp4"
+"${FF[@]}" -i "$OUT/clip.mp4" -frames:v 1 -vf "eq=brightness=-0.3:saturation=0.5" "$PACK/poster.png"
+
+ls -l "$OUT" "$PACK"/clip.mp4 "$PACK"/poster.png

@@ -4,13 +4,13 @@
 // Beside it, one full-stage cairo OVER composite of the same size, the yardstick the tick is
 // measured against.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "common/Composite.hpp"
 #include "game/project/Destructible.hpp"
 #include "game/project/GameClasses.hpp"
 #include "game/project/Launcher.hpp"
@@ -147,31 +147,6 @@ void BM_BusyLevelTick(benchmark::State& state) {
   state.counters["percent"] = project::Destructible::percentDestroyed;
 }
 BENCHMARK(BM_BusyLevelTick)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-
-// One full-stage OVER composite of an ARGB32 surface onto another.
-void BM_FullStageOverComposite(benchmark::State& state) {
-  cairo_surface_t* dst = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, STAGE_W, STAGE_H);
-  cairo_surface_t* src = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, STAGE_W, STAGE_H);
-  cairo_t* fill = cairo_create(src);
-  cairo_set_source_rgba(fill, 0.2, 0.4, 0.8, 0.6);
-  cairo_paint(fill);
-  cairo_destroy(fill);
-  cairo_t* cr = cairo_create(dst);
-  for (auto _ : state) {
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_surface(cr, src, 0, 0);
-    cairo_paint(cr);
-    cairo_surface_flush(dst);
-    benchmark::DoNotOptimize(cairo_image_surface_get_data(dst));
-  }
-  cairo_destroy(cr);
-  cairo_surface_destroy(src);
-  cairo_surface_destroy(dst);
-}
-BENCHMARK(BM_FullStageOverComposite)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

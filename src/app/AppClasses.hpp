@@ -1,6 +1,6 @@
 #pragma once
-// The program's own classes by name (the sample content's); the framework and the game register
-// theirs with their own functions.
+// The program's own classes by name (the sample packs' content); the framework and the game
+// register theirs with their own functions.
 #include "runtime/assets/ClassRegistry.hpp"
 
 namespace app {

@@ -17,6 +17,7 @@
 #include "runtime/services/NativeApplication.hpp"
 #include "runtime/sound/SdlSoundDevice.hpp"
 #include "runtime/sound/SoundMixer.hpp"
+#include "runtime/video/decoder/AvVideoDecoder.hpp"
 
 namespace app {
 
@@ -48,6 +49,7 @@ Shell::~Shell() {
   if (root_ && stage_) stage_->removeChild(root_.get());
   root_.reset();
   if (clockInstalled_) runtime::setProgramClock(previousClock_);
+  if (decoderInstalled_) runtime::NetStream::setDecoderFactory(std::move(previousDecoder_));
 }
 
 runtime::DisplayObjectPtr Shell::defaultRoot(runtime::Stage&,
@@ -143,6 +145,11 @@ int Shell::run() {
     if (presenter_) presenter_->keepAwake(mode == runtime::SystemIdleMode::KEEP_AWAKE);
   });
   runtime::Timer::setMaxCatchUp(FrameLoop::MAX_CATCH_UP);
+  // Videos play through the program's decoder, installed before the root is built (which may
+  // play one at once); the shell's end puts back whatever was installed before.
+  previousDecoder_ = runtime::NetStream::setDecoderFactory(nullptr);
+  decoderInstalled_ = true;
+  runtime::AvVideoDecoder::install();
   if (!setUp()) {
     native.setExitHook(nullptr);
     native.setIdleModeHook(nullptr);

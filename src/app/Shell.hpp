@@ -1,8 +1,9 @@
 #pragma once
 // The program shell around the runtime: it reads the asset pack, makes the stage and what it
 // shows, and runs the frame loop, in a window (Presenter, SdlInput) or headless on a stepped
-// clock. What the stage shows is made by a root factory, so the framework can plug its document
-// class in; by default the pack's root is shown, and without a pack the stage stays empty.
+// clock; videos play through the FFmpeg decoder, which the shell installs for its run. What the
+// stage shows is made by a root factory, so the framework can plug its document class in; by
+// default the pack's root is shown, and without a pack the stage stays empty.
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/display/Stage.hpp"
+#include "runtime/video/NetStream.hpp"
 
 namespace app {
 
@@ -56,6 +58,8 @@ class Shell {
   int exitCode_ = 0;
   std::shared_ptr<runtime::Clock> previousClock_;
   bool clockInstalled_ = false;
+  runtime::NetStream::Factory previousDecoder_;
+  bool decoderInstalled_ = false;
 };
 
 }  // namespace app

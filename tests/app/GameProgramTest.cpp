@@ -55,13 +55,6 @@ void setStored(const fs::path& data, const std::string& key, long value) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
 }
 
-// How often `line` occurs in `text`.
-int occurrences(const std::string& text, const std::string& line) {
-  int n = 0;
-  for (auto at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
-  return n;
-}
-
 bool anyNameHolds(const fs::path& folder, const std::string& part) {
   for (const auto& e : fs::directory_iterator(folder))
     if (e.path().filename().string().find(part) != std::string::npos) return true;

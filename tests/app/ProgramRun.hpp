@@ -77,6 +77,13 @@ inline pid_t start(const std::string& program, const std::vector<std::string>& a
   return pid;
 }
 
+// How often `part` occurs in `text` (a trace line, say).
+inline int occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 inline int exitStatus(int st) { return WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st); }
 
 // Runs a program with extra environment settings (an empty value removes the variable).
@@ -105,12 +112,7 @@ inline Result runAndKill(const std::string& program, const std::vector<std::stri
   Result r;
   pid_t pid = start(program, args, {}, outFile, errFile);
   if (!pid) return r;
-  auto seen = [&] {
-    const std::string err = slurp(errFile);
-    int n = 0;
-    for (auto at = err.find(line); at != std::string::npos; at = err.find(line, at + 1)) ++n;
-    return n >= count;
-  };
+  auto seen = [&] { return occurrences(slurp(errFile), line) >= count; };
   int st = 0;
   bool ended = false;
   for (long waited = 0; waited < limitMs * 1000L && !seen(); waited += 100) {

@@ -14,6 +14,7 @@
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/services/NativeApplication.hpp"
+#include "runtime/video/NetStream.hpp"
 
 namespace fs = std::filesystem;
 
@@ -293,4 +294,42 @@ TEST(Shell, WithoutAPackTheStageStaysEmpty) {
   EXPECT_EQ(width, app::Presenter::DEFAULT_WIDTH);
   EXPECT_EQ(height, app::Presenter::DEFAULT_HEIGHT);
   EXPECT_NE(err.find("no asset pack"), std::string::npos) << err;
+}
+
+TEST(Shell, VideosPlayThroughTheProgramsDecoderWhileItRuns) {
+  // A decoder installed before the shell (a test's, say) that counts what it is asked to make.
+  int madeBefore = 0;
+  runtime::NetStream::setDecoderFactory([&madeBefore]() -> std::unique_ptr<runtime::VideoDecoder> {
+    ++madeBefore;
+    return nullptr;
+  });
+  std::vector<std::string> codes;
+  std::shared_ptr<runtime::NetStream> stream;
+  double length = 0;
+  {
+    app::Options o = headless(30);
+    o.assets = "tests/app/media-pack";
+    app::Shell shell(o);
+    shell.setRootFactory([&](runtime::Stage&, const runtime::AssetLibraryPtr&) {
+      stream = std::make_shared<runtime::NetStream>();
+      stream->onStatus = [&codes](const std::string& code) { codes.push_back(code); };
+      stream->onMetaData = [&length](double l) { length = l; };
+      stream->play("clip.mp4");
+      auto root = std::make_shared<runtime::Sprite>();
+      root->addEventListener(runtime::Event::ENTER_FRAME,
+                             [&stream](runtime::Event&) { stream->poll(); });
+      return root;
+    });
+    ASSERT_EQ(shell.run(), 0);
+    stream->close();
+  }
+  // The pack's clip played through the program's decoder, not the one installed before.
+  EXPECT_EQ(madeBefore, 0);
+  EXPECT_EQ(codes, std::vector<std::string>{runtime::NetStream::PLAY_START});
+  EXPECT_NEAR(length, 3, 0.1);
+  // The shell's end put the earlier decoder back.
+  runtime::NetStream later;
+  later.play("clip.mp4");
+  EXPECT_EQ(madeBefore, 1);
+  runtime::NetStream::setDecoderFactory(nullptr);
 }
