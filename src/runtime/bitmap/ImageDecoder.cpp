@@ -2,9 +2,15 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
+
 namespace runtime {
 
 namespace {
+
+bool tooLargeSize(std::int64_t width, std::int64_t height) {
+  return width > ImageDecoder::MAX_SIDE || height > ImageDecoder::MAX_SIDE;
+}
 
 struct SizeCheck {
   bool tooLarge = false;
@@ -12,8 +18,7 @@ struct SizeCheck {
 
 void onSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer user) {
   auto* check = static_cast<SizeCheck*>(user);
-  if (width > BitmapData::MAX_SIDE || height > BitmapData::MAX_SIDE ||
-      static_cast<std::int64_t>(width) * height > BitmapData::MAX_PIXELS) {
+  if (tooLargeSize(width, height)) {
     check->tooLarge = true;
     gdk_pixbuf_loader_set_size(loader, 1, 1);
   }
@@ -23,6 +28,18 @@ void setError(std::string* error, const char* text) {
   if (error) *error = text;
 }
 
+// A GIF's frames are put together on its logical screen, which the loader allocates at the size
+// the header states whatever size it was told to give, so that size is checked first.
+bool gifScreenTooLarge(std::span<const std::uint8_t> bytes) {
+  if (bytes.size() < 10 || bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F') return false;
+  return tooLargeSize(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
+}
+
+const char* const kTooLarge = "the picture is more than 4096 pixels on a side";
+
+// Bytes are handed over in pieces, so that a picture found too large is not decoded on.
+constexpr std::size_t kWriteChunk = 16 * 1024;
+
 }  // namespace
 
 std::shared_ptr<BitmapData> ImageDecoder::decode(std::span<const std::uint8_t> bytes,
@@ -31,12 +48,20 @@ std::shared_ptr<BitmapData> ImageDecoder::decode(std::span<const std::uint8_t> b
     setError(error, "no picture: the data is empty");
     return nullptr;
   }
+  if (gifScreenTooLarge(bytes)) {
+    setError(error, kTooLarge);
+    return nullptr;
+  }
   GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
   SizeCheck check;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &check);
   GError* failure = nullptr;
-  bool ok = gdk_pixbuf_loader_write(loader, bytes.data(), bytes.size(), &failure);
-  if (failure) g_clear_error(&failure);
+  bool ok = true;
+  for (std::size_t at = 0; ok && !check.tooLarge && at < bytes.size(); at += kWriteChunk) {
+    const std::size_t n = std::min(kWriteChunk, bytes.size() - at);
+    ok = gdk_pixbuf_loader_write(loader, bytes.data() + at, n, &failure);
+    if (failure) g_clear_error(&failure);
+  }
   // Closing is required whatever the write gave.
   ok = gdk_pixbuf_loader_close(loader, &failure) && ok;
   if (failure) g_clear_error(&failure);
@@ -52,9 +77,7 @@ std::shared_ptr<BitmapData> ImageDecoder::decode(std::span<const std::uint8_t> b
                                     channels);
   }
   g_object_unref(loader);
-  if (!bitmap)
-    setError(error, check.tooLarge ? "the picture is larger than a bitmap may be"
-                                   : "no picture that can be read");
+  if (!bitmap) setError(error, check.tooLarge ? kTooLarge : "no picture that can be read");
   return bitmap;
 }
 
