@@ -2,10 +2,151 @@
 
 #include <librsvg/rsvg.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <pugixml.hpp>
 #include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace runtime {
+
+namespace {
+
+// The ids a value refers to: "#id" as a whole (href) and every "url(#id)" in it (paint, clips,
+// masks, filters, markers, also inside style).
+void referencesIn(std::string_view value, std::vector<std::string_view>& out) {
+  if (value.size() > 1 && value[0] == '#') out.push_back(value.substr(1));
+  for (std::size_t at = value.find("url("); at != std::string_view::npos;
+       at = value.find("url(", at + 4)) {
+    std::size_t p = at + 4;
+    while (p < value.size() && (value[p] == ' ' || value[p] == '\'' || value[p] == '"')) ++p;
+    if (p >= value.size() || value[p] != '#') continue;
+    const std::size_t start = ++p;
+    while (p < value.size() && value[p] != ')' && value[p] != ' ' && value[p] != '\'' &&
+           value[p] != '"')
+      ++p;
+    out.push_back(value.substr(start, p - start));
+  }
+}
+
+// How many elements drawing the document may come to: each element once, plus, for every
+// reference to an element by id, that element again with all it holds and refers to. A few
+// nested uses or patterns that each repeat the one before ten times ask for billions, which the
+// renderer would work through for seconds to minutes; none of that is drawn past the limit.
+// Linear in the document: each element's count is made once. A reference back into its own
+// chain counts nothing (the renderer refuses such loops itself).
+class InstanceCount {
+ public:
+  InstanceCount(const pugi::xml_node& top, std::uint64_t limit) : limit_(limit) {
+    std::vector<pugi::xml_node> stack{top};
+    while (!stack.empty()) {
+      pugi::xml_node n = stack.back();
+      stack.pop_back();
+      if (auto id = n.attribute("id"); id && *id.value()) ids_.emplace(id.value(), n);
+      const bool sheet = std::string_view(n.name()) == "style";
+      for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element) stack.push_back(c);
+        // Which elements a style sheet's rules reach is not worked out: its references count
+        // for every element.
+        if (sheet && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata))
+          referencesIn(c.value(), sheetRefs_);
+      }
+    }
+  }
+
+  std::uint64_t of(const pugi::xml_node& top) {
+    // Post-order without recursion: an element's count is known once its children's and its
+    // referred elements' are.
+    struct Step {
+      pugi::xml_node node;
+      bool expanded;
+    };
+    std::vector<Step> stack{{top, false}};
+    std::vector<pugi::xml_node> refs;
+    while (!stack.empty()) {
+      Step s = stack.back();
+      stack.pop_back();
+      const auto key = s.node.internal_object();
+      if (s.expanded) {
+        std::uint64_t total = 1;
+        for (pugi::xml_node c = s.node.first_child(); c; c = c.next_sibling())
+          if (c.type() == pugi::node_element) total = add(total, done(c));
+        refsOf(s.node, refs);
+        for (const pugi::xml_node& r : refs) total = add(total, done(r));
+        counts_[key] = total;
+        active_.erase(key);
+        continue;
+      }
+      if (counts_.count(key) || active_.count(key)) continue;
+      active_.insert(key);
+      stack.push_back({s.node, true});
+      for (pugi::xml_node c = s.node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element) stack.push_back({c, false});
+      refsOf(s.node, refs);
+      for (const pugi::xml_node& r : refs) stack.push_back({r, false});
+    }
+    return done(top);
+  }
+
+ private:
+  // The elements `n` refers to, by its attributes and by the style sheets.
+  void refsOf(const pugi::xml_node& n, std::vector<pugi::xml_node>& out) {
+    names_ = sheetRefs_;
+    for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
+      referencesIn(a.value(), names_);
+    out.clear();
+    for (std::string_view r : names_)
+      if (auto it = ids_.find(std::string(r)); it != ids_.end()) out.push_back(it->second);
+  }
+
+  std::uint64_t add(std::uint64_t a, std::uint64_t b) const {
+    return std::min(a + b, limit_ + 1);  // both are at most limit_ + 1: no overflow
+  }
+  // A count made, or nothing for an element still being counted (a loop).
+  std::uint64_t done(const pugi::xml_node& n) const {
+    auto it = counts_.find(n.internal_object());
+    return it == counts_.end() ? 0 : it->second;
+  }
+
+  std::uint64_t limit_;
+  std::unordered_map<std::string, pugi::xml_node> ids_;
+  std::vector<std::string_view> sheetRefs_, names_;  // views into the document's text
+  std::unordered_map<const void*, std::uint64_t> counts_;
+  std::unordered_set<const void*> active_;
+};
+
+// Entities could hold elements or references the count above does not see (the renderer's XML
+// reader expands them; ours does not), so art may declare only plain-text entities.
+bool declaresMarkupEntity(std::string_view svg) {
+  for (std::size_t at = svg.find("<!ENTITY"); at != std::string_view::npos;
+       at = svg.find("<!ENTITY", at + 8)) {
+    std::size_t end = svg.find('>', at);
+    std::string_view decl =
+        svg.substr(at + 8, end == std::string_view::npos ? svg.npos : end - at - 8);
+    if (decl.find_first_of("<&#%") != std::string_view::npos || end == std::string_view::npos)
+      return true;
+  }
+  return false;
+}
+
+void checkInstances(const std::string& svg) {
+  if (declaresMarkupEntity(svg))
+    throw std::runtime_error("bad SVG: an entity holds markup, a reference or another entity");
+  pugi::xml_document doc;
+  // Unreadable here is left to the renderer, which reports it in its own words.
+  if (!doc.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_auto)) return;
+  const pugi::xml_node top = doc.document_element();
+  if (!top) return;
+  if (InstanceCount(top, SvgArt::MAX_INSTANCES).of(top) > SvgArt::MAX_INSTANCES)
+    throw std::runtime_error("SVG draws more than " + std::to_string(SvgArt::MAX_INSTANCES) +
+                             " elements (its references repeat too much)");
+}
+
+}  // namespace
 
 struct SvgArt::Handle {
   RsvgHandle* h = nullptr;
@@ -16,6 +157,7 @@ struct SvgArt::Handle {
 
 SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optional<double> height)
     : handle_(std::make_unique<Handle>()) {
+  checkInstances(svg);
   GError* err = nullptr;
   // From memory and without a base file, so the document cannot pull in other files.
   handle_->h =

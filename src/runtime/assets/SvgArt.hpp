@@ -4,6 +4,7 @@
 // Whatever renders the display list draws those rasters as bitmaps.
 #include <cairo.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,6 +48,9 @@ class SvgArt : public ArtSource {
  public:
   // Largest side accepted, as for bitmaps.
   static constexpr double MAX_SIDE = 16384;
+  // Most elements that drawing the art may come to, every element a reference repeats counted
+  // again (art that asks for more is refused as bad SVG).
+  static constexpr std::uint64_t MAX_INSTANCES = 100000;
 
  private:
   mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps
