@@ -2,7 +2,6 @@
 // as the root document, then opens the library and builds the root and a few symbols from it.
 // Any input must end in a built pack or an AssetError, never a crash, a hang, a leak or a build
 // that runs past the pack's limits; what is built is walked and its text fields laid out.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -74,16 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (!clip) __builtin_trap();
       fuzzing::walkBuilt(clip);
     }
-    // A few symbols, shown on their first and last frames.
-    int made = 0;
-    for (const auto& [name, s] : library->pack().symbols) {
-      if (++made > 4) break;
-      auto clip = library->createInstance(name);
-      if (!clip) __builtin_trap();
-      fuzzing::walkBuilt(clip);
-      clip->gotoAndStop(std::max(1, s.frameCount));
-      fuzzing::walkBuilt(clip);
-    }
+    fuzzing::walkSymbols(*library);
   } catch (const runtime::AssetError&) {
   }
   return 0;

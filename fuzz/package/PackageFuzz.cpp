@@ -2,7 +2,6 @@
 // zip), then opens what it read as a library and builds its root and a few symbols, walked with
 // their text fields laid out. Any input must end in a built pack or a refusal, never a crash, a
 // hang, a leak or memory past the package's limits.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -18,15 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       runtime::AssetPackage::open(std::span<const std::uint8_t>(data, size), nullptr, &error);
   if (!lib) return 0;
   if (lib->hasRoot()) fuzzing::walkBuilt(lib->createRoot());
-  // A few symbols, shown on their first and last frames.
-  int made = 0;
-  for (const auto& [name, s] : lib->pack().symbols) {
-    if (++made > 4) break;
-    auto clip = lib->createInstance(name);
-    if (!clip) __builtin_trap();
-    fuzzing::walkBuilt(clip);
-    clip->gotoAndStop(std::max(1, s.frameCount));
-    fuzzing::walkBuilt(clip);
-  }
+  fuzzing::walkSymbols(*lib);
   return 0;
 }
