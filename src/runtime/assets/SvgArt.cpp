@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
@@ -38,7 +39,9 @@ void referencesIn(std::string_view value, std::vector<std::string_view>& out) {
 // nested uses or patterns that each repeat the one before ten times ask for billions, which the
 // renderer would work through for seconds to minutes; none of that is drawn past the limit.
 // Linear in the document: each element's count is made once. A reference back into its own
-// chain counts nothing (the renderer refuses such loops itself).
+// chain (a loop) is refused outright: the renderer follows such a loop many levels deep before it
+// gives up, so a group of nine uses of itself kept it busy for most of a minute. Every element
+// of an id given twice counts.
 class InstanceCount {
  public:
   InstanceCount(const pugi::xml_node& top, std::uint64_t limit) : limit_(limit) {
@@ -46,12 +49,10 @@ class InstanceCount {
     while (!stack.empty()) {
       pugi::xml_node n = stack.back();
       stack.pop_back();
-      if (auto id = n.attribute("id"); id && *id.value()) ids_.emplace(id.value(), n);
+      if (auto id = n.attribute("id"); id && *id.value()) ids_[id.value()].push_back(n);
       const bool sheet = std::string_view(n.name()) == "style";
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element) stack.push_back(c);
-        // Which elements a style sheet's rules reach is not worked out: its references count
-        // for every element.
         if (sheet && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata))
           referencesIn(c.value(), sheetRefs_);
       }
@@ -81,6 +82,7 @@ class InstanceCount {
         active_.erase(key);
         continue;
       }
+      if (active_.count(key)) loops_ = true;
       if (counts_.count(key) || active_.count(key)) continue;
       active_.insert(key);
       stack.push_back({s.node, true});
@@ -91,16 +93,33 @@ class InstanceCount {
     }
     return done(top);
   }
+  // Whether counting met a reference back into its own chain.
+  bool loops() const { return loops_; }
+
+  // Which elements the rules of a style sheet reach is not worked out here, so a sheet may refer
+  // only to gradients, which draw no elements: the first other element it refers to, if any.
+  std::optional<pugi::xml_node> sheetRefersToDrawing() const {
+    for (std::string_view r : sheetRefs_) {
+      auto it = ids_.find(std::string(r));
+      if (it == ids_.end()) continue;
+      for (const pugi::xml_node& n : it->second) {
+        const std::string_view name = n.name();
+        if (name != "linearGradient" && name != "radialGradient") return n;
+      }
+    }
+    return std::nullopt;
+  }
 
  private:
-  // The elements `n` refers to, by its attributes and by the style sheets.
+  // The elements `n` refers to by its attributes.
   void refsOf(const pugi::xml_node& n, std::vector<pugi::xml_node>& out) {
-    names_ = sheetRefs_;
+    names_.clear();
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
       referencesIn(a.value(), names_);
     out.clear();
     for (std::string_view r : names_)
-      if (auto it = ids_.find(std::string(r)); it != ids_.end()) out.push_back(it->second);
+      if (auto it = ids_.find(std::string(r)); it != ids_.end())
+        out.insert(out.end(), it->second.begin(), it->second.end());
   }
 
   std::uint64_t add(std::uint64_t a, std::uint64_t b) const {
@@ -113,10 +132,11 @@ class InstanceCount {
   }
 
   std::uint64_t limit_;
-  std::unordered_map<std::string, pugi::xml_node> ids_;
+  std::unordered_map<std::string, std::vector<pugi::xml_node>> ids_;
   std::vector<std::string_view> sheetRefs_, names_;  // views into the document's text
   std::unordered_map<const void*, std::uint64_t> counts_;
   std::unordered_set<const void*> active_;
+  bool loops_ = false;
 };
 
 // Entities could hold elements or references the count above does not see (the renderer's XML
@@ -137,11 +157,21 @@ void checkInstances(const std::string& svg) {
   if (declaresMarkupEntity(svg))
     throw std::runtime_error("bad SVG: an entity holds markup, a reference or another entity");
   pugi::xml_document doc;
-  // Unreadable here is left to the renderer, which reports it in its own words.
-  if (!doc.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_auto)) return;
+  // What cannot be counted is not drawn.
+  if (auto read = doc.load_buffer(svg.data(), svg.size(), pugi::parse_default, pugi::encoding_auto);
+      !read)
+    throw std::runtime_error(std::string("bad SVG: ") + read.description() + " at byte " +
+                             std::to_string(read.offset));
   const pugi::xml_node top = doc.document_element();
-  if (!top) return;
-  if (InstanceCount(top, SvgArt::MAX_INSTANCES).of(top) > SvgArt::MAX_INSTANCES)
+  if (!top) throw std::runtime_error("bad SVG: no element");
+  InstanceCount count(top, SvgArt::MAX_INSTANCES);
+  if (auto drawing = count.sheetRefersToDrawing())
+    throw std::runtime_error(std::string("bad SVG: a style sheet refers to a <") + drawing->name() +
+                             ">; only gradients may be referred to there");
+  const std::uint64_t drawn = count.of(top);
+  if (count.loops())
+    throw std::runtime_error("bad SVG: a reference leads back to an element that holds it");
+  if (drawn > SvgArt::MAX_INSTANCES)
     throw std::runtime_error("SVG draws more than " + std::to_string(SvgArt::MAX_INSTANCES) +
                              " elements (its references repeat too much)");
 }

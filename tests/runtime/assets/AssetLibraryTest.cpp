@@ -368,11 +368,10 @@ TEST(SvgArt, ReferencesThatRepeatTooMuchAreRefused) {
       {nestedArt("use", 11, 10), false},     // 10^11
       {nestedArt("pattern", 3, 10), true},   // 1,111
       {nestedArt("pattern", 7, 10), false},  // 10^7
-      // A loop counts once; the renderer itself refuses to follow it.
-      {std::string(kSvgOpen) + "<g id=\"a\"><use xlink:href=\"#a\"/></g></svg>", true},
-      // Style sheets are counted for every element.
-      {std::string(kSvgOpen) + "<style>rect { fill: url(#p) }</style>" +
-           "<pattern id=\"p\"><rect/></pattern><rect width=\"4\" height=\"4\"/></svg>",
+      // Gradients may be named by style sheets: they draw no elements.
+      {std::string(kSvgOpen) + "<style>rect { fill: url(#g) }</style>" +
+           "<linearGradient id=\"g\"><stop offset=\"0\"/></linearGradient>" +
+           "<rect width=\"4\" height=\"4\"/></svg>",
        true},
   };
   for (const auto& c : cases) {
@@ -387,6 +386,34 @@ TEST(SvgArt, ReferencesThatRepeatTooMuchAreRefused) {
                   std::string::npos)
             << e.what();
       }
+    }
+  }
+}
+
+// What the count cannot bound is refused: a reference loop (the renderer followed a group of
+// nine uses of itself many levels deep, most of a minute), a style sheet naming what draws
+// (its rules' reach is not worked out), a document that does not read as XML.
+TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
+  const std::string open = kSvgOpen;
+  struct Case {
+    std::string svg, fragment;
+  } cases[] = {
+      {open + "<defs><g id=\"a\">" + std::string("<use xlink:href=\"#a\"/>") +
+           "</g></defs><use xlink:href=\"#a\"/></svg>",
+       "a reference leads back"},
+      {open + "<pattern id=\"p\"><rect fill=\"url(#p)\"/></pattern></svg>",
+       "a reference leads back"},
+      {open + "<style>rect { fill: url(#p) }</style><pattern id=\"p\"><rect/></pattern>" +
+           "<rect width=\"4\" height=\"4\"/></svg>",
+       "a style sheet refers to a <pattern>"},
+      {open + "<rect></svg>", "bad SVG: "},
+  };
+  for (const auto& c : cases) {
+    try {
+      SvgArt art(c.svg);
+      ADD_FAILURE() << "accepted: " << c.svg;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
     }
   }
 }
