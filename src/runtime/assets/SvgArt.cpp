@@ -50,11 +50,20 @@ class InstanceCount {
       pugi::xml_node n = stack.back();
       stack.pop_back();
       if (auto id = n.attribute("id"); id && *id.value()) ids_[id.value()].push_back(n);
-      const bool sheet = std::string_view(n.name()) == "style";
+      std::string_view name = n.name();
+      name = name.substr(name.find(':') + 1);  // the name without its prefix
+      const bool sheet = name == "style";
+      if (name == "filter") filters_ = true;
+      if (auto f = n.attribute("filter"); f && std::string_view(f.value()) != "none")
+        filters_ = true;
+      if (std::string_view(n.attribute("style").value()).find("filter") != std::string_view::npos)
+        filters_ = true;
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
         if (c.type() == pugi::node_element) stack.push_back(c);
-        if (sheet && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata))
+        if (sheet && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) {
           referencesIn(c.value(), sheetRefs_);
+          if (std::string_view(c.value()).find("filter") != std::string_view::npos) filters_ = true;
+        }
       }
     }
   }
@@ -95,6 +104,8 @@ class InstanceCount {
   }
   // Whether counting met a reference back into its own chain.
   bool loops() const { return loops_; }
+  // Whether the document has filter effects (a filter element, a filter property).
+  bool filters() const { return filters_; }
 
   // Which elements the rules of a style sheet reach is not worked out here, so a sheet may refer
   // only to gradients, which draw no elements: the first other element it refers to, if any.
@@ -137,6 +148,7 @@ class InstanceCount {
   std::unordered_map<const void*, std::uint64_t> counts_;
   std::unordered_set<const void*> active_;
   bool loops_ = false;
+  bool filters_ = false;
 };
 
 // Entities could hold elements or references the count above does not see (the renderer's XML
@@ -165,6 +177,9 @@ void checkInstances(const std::string& svg) {
   const pugi::xml_node top = doc.document_element();
   if (!top) throw std::runtime_error("bad SVG: no element");
   InstanceCount count(top, SvgArt::MAX_INSTANCES);
+  // The renderer's filters cost seconds to minutes on a large raster, whatever the file's size
+  // (a morphology, a convolution, turbulence of many octaves), and the pack's art has none.
+  if (count.filters()) throw std::runtime_error("bad SVG: filter effects are not drawn");
   if (auto drawing = count.sheetRefersToDrawing())
     throw std::runtime_error(std::string("bad SVG: a style sheet refers to a <") + drawing->name() +
                              ">; only gradients may be referred to there");

@@ -392,7 +392,7 @@ TEST(SvgArt, ReferencesThatRepeatTooMuchAreRefused) {
 
 // What the count cannot bound is refused: a reference loop (the renderer followed a group of
 // nine uses of itself many levels deep, most of a minute), a style sheet naming what draws
-// (its rules' reach is not worked out), a document that does not read as XML.
+// (its rules' reach is not worked out), a document that does not read as XML, filter effects.
 TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
   const std::string open = kSvgOpen;
   struct Case {
@@ -407,6 +407,15 @@ TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
            "<rect width=\"4\" height=\"4\"/></svg>",
        "a style sheet refers to a <pattern>"},
       {open + "<rect></svg>", "bad SVG: "},
+      // One turbulence of many octaves on a large raster kept the renderer busy for minutes.
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"4000\"><filter "
+       "id=\"f\"><feTurbulence baseFrequency=\"0.5\" numOctaves=\"100000\"/></filter><rect "
+       "width=\"4000\" height=\"4000\" filter=\"url(#f)\"/></svg>",
+       "filter effects are not drawn"},
+      {open + "<rect width=\"4\" height=\"4\" style=\"filter: blur(900px)\"/></svg>",
+       "filter effects are not drawn"},
+      {open + "<style>rect { filter: blur(900px) }</style><rect width=\"4\" height=\"4\"/></svg>",
+       "filter effects are not drawn"},
   };
   for (const auto& c : cases) {
     try {
