@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace runtime {
 
@@ -35,6 +36,20 @@ bool gifScreenTooLarge(std::span<const std::uint8_t> bytes) {
   return tooLargeSize(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
 }
 
+// The loader of the picture's format, by its signature: only these three are taken. The image
+// library would otherwise pick among all its loaders by content, SVG among them, which draws
+// whatever the document asks for (a few KB of nested uses kept it busy for minutes), and
+// formats such as TIFF, ICO or XPM that pictures of the network never need.
+const char* loaderOf(std::span<const std::uint8_t> b) {
+  static const std::uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (b.size() >= sizeof png && std::equal(std::begin(png), std::end(png), b.begin())) return "png";
+  if (b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return "jpeg";
+  if (b.size() >= 6 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F' && b[3] == '8' &&
+      (b[4] == '7' || b[4] == '9') && b[5] == 'a')
+    return "gif";
+  return nullptr;
+}
+
 const char* const kTooLarge = "the picture is more than 4096 pixels on a side";
 
 // Bytes are handed over in pieces, so that a picture found too large is not decoded on.
@@ -48,11 +63,20 @@ std::shared_ptr<BitmapData> ImageDecoder::decode(std::span<const std::uint8_t> b
     setError(error, "no picture: the data is empty");
     return nullptr;
   }
+  const char* type = loaderOf(bytes);
+  if (!type) {
+    setError(error, "no picture that can be read");
+    return nullptr;
+  }
   if (gifScreenTooLarge(bytes)) {
     setError(error, kTooLarge);
     return nullptr;
   }
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type(type, nullptr);
+  if (!loader) {
+    setError(error, "no picture that can be read");
+    return nullptr;
+  }
   SizeCheck check;
   g_signal_connect(loader, "size-prepared", G_CALLBACK(onSizePrepared), &check);
   GError* failure = nullptr;

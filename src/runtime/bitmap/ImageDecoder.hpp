@@ -1,7 +1,8 @@
 #pragma once
-// Pictures from outside (the network, a user's file): PNG, JPEG or GIF bytes decoded by
-// gdk-pixbuf's hardened loaders, never by hand. Pictures more than MAX_SIDE pixels on a side are
-// refused before their pixels are allocated: a few dozen bytes of GIF can state a screen of
+// Pictures from outside (the network, a user's file): PNG, JPEG or GIF bytes, known by their
+// signature, decoded by gdk-pixbuf's loader of that format, never by hand; other formats the
+// library knows (SVG, TIFF, ICO, ...) are not read. Pictures more than MAX_SIDE pixels on a side
+// are refused before their pixels are allocated: a few dozen bytes of GIF can state a screen of
 // gigabytes.
 #include <cstdint>
 #include <memory>

@@ -54,6 +54,22 @@ TEST(ImageDecoderTest, GifScreenAtTheLimitDecodes) {
   EXPECT_EQ(bitmap->width(), 4096);
 }
 
+// Only PNG, JPEG and GIF are read: the image library would take SVG too (drawn by a renderer
+// that a few KB of nested uses keeps busy for minutes) and formats pictures never need.
+TEST(ImageDecoderTest, OtherFormatsAreNotRead) {
+  auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+  std::string svg =
+      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><rect width=\"4\" "
+      "height=\"4\"/></svg>";
+  std::string xpm = "/* XPM */\nstatic char * x[] = {\"1 1 1 1\", \"a c #FF0000\", \"a\"};\n";
+  std::string pnm = "P1\n1 1\n1\n";
+  for (const std::string& s : {svg, xpm, pnm}) {
+    std::string error;
+    EXPECT_EQ(runtime::ImageDecoder::decode(bytes(s), &error), nullptr) << s;
+    EXPECT_EQ(error, "no picture that can be read") << s;
+  }
+}
+
 TEST(ImageDecoderTest, NoPictureIsAnError) {
   std::string error;
   EXPECT_EQ(runtime::ImageDecoder::decode({}, &error), nullptr);
