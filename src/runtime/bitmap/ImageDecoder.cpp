@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string_view>
 
 namespace runtime {
 
@@ -29,11 +30,43 @@ void setError(std::string* error, const char* text) {
   if (error) *error = text;
 }
 
-// A GIF's frames are put together on its logical screen, which the loader allocates at the size
-// the header states whatever size it was told to give, so that size is checked first.
-bool gifScreenTooLarge(std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < 10 || bytes[0] != 'G' || bytes[1] != 'I' || bytes[2] != 'F') return false;
-  return tooLargeSize(bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8));
+std::int64_t be16(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::int64_t{b[at]} << 8) | b[at + 1];
+}
+std::int64_t be32(std::span<const std::uint8_t> b, std::size_t at) {
+  return (be16(b, at) << 16) | be16(b, at + 2);
+}
+
+// Whether the size the picture's header states is too large. The loaders allocate by that size
+// whatever size they are told to give (a GIF's logical screen, a JPEG scaled by an eighth at
+// most, a PNG in full), so a few dozen bytes could cost hundreds of MB and seconds before the
+// size check after the header; it is read here first.
+bool statedTooLarge(std::string_view type, std::span<const std::uint8_t> b) {
+  if (type == "gif") return b.size() >= 10 && tooLargeSize(b[6] | (b[7] << 8), b[8] | (b[9] << 8));
+  if (type == "png")
+    return b.size() >= 24 && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R' &&
+           tooLargeSize(be32(b, 16), be32(b, 20));
+  // JPEG: the markers up to the first frame header, which holds height and width.
+  for (std::size_t i = 2; i + 4 <= b.size();) {
+    if (b[i] != 0xFF) {  // bytes between segments are skipped up to a marker, as the decoder does
+      ++i;
+      continue;
+    }
+    const std::uint8_t m = b[i + 1];
+    if (m == 0xFF) {  // fill byte
+      ++i;
+      continue;
+    }
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD8)) {  // markers without a length
+      i += 2;
+      continue;
+    }
+    if (m == 0xDA || m == 0xD9) return false;  // scan data or the end: no frame header before
+    const bool frame = m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC;
+    if (frame) return i + 9 <= b.size() && tooLargeSize(be16(b, i + 7), be16(b, i + 5));
+    i += 2 + static_cast<std::size_t>(be16(b, i + 2));
+  }
+  return false;
 }
 
 // The loader of the picture's format, by its signature: only these three are taken. The image
@@ -68,7 +101,7 @@ std::shared_ptr<BitmapData> ImageDecoder::decode(std::span<const std::uint8_t> b
     setError(error, "no picture that can be read");
     return nullptr;
   }
-  if (gifScreenTooLarge(bytes)) {
+  if (statedTooLarge(type, bytes)) {
     setError(error, kTooLarge);
     return nullptr;
   }

@@ -54,6 +54,59 @@ TEST(ImageDecoderTest, GifScreenAtTheLimitDecodes) {
   EXPECT_EQ(bitmap->width(), 4096);
 }
 
+// The size a JPEG's frame header or a PNG's header states is read before the loader sees the
+// bytes: a 205-byte JPEG from the fuzzer stating 65535 x 65535 cost 480 MB and two seconds in
+// the loader (it scales by an eighth at most) before it was refused.
+TEST(ImageDecoderTest, StatedSizeOverTheLimitIsRefusedFirst) {
+  // SOI, an APP0 segment to step over, then a baseline frame header: precision, height, width.
+  auto jpeg = [](unsigned w, unsigned h) {
+    return std::vector<std::uint8_t>{0xFF,
+                                     0xD8,
+                                     0xFF,
+                                     0xE0,
+                                     0x00,
+                                     0x04,
+                                     'J',
+                                     'F',
+                                     0xFF,
+                                     0xC0,
+                                     0x00,
+                                     0x11,
+                                     0x08,
+                                     std::uint8_t(h >> 8),
+                                     std::uint8_t(h),
+                                     std::uint8_t(w >> 8),
+                                     std::uint8_t(w),
+                                     0x03,
+                                     0x01,
+                                     0x22,
+                                     0x00,
+                                     0xFF,
+                                     0xD9};
+  };
+  auto png = [](unsigned w, unsigned h) {
+    std::vector<std::uint8_t> b = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                   0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    for (unsigned v : {w, h})
+      for (int shift : {24, 16, 8, 0}) b.push_back(std::uint8_t(v >> shift));
+    b.insert(b.end(), {8, 6, 0, 0, 0, 0, 0, 0, 0});
+    return b;
+  };
+  // The decoder steps over stray bytes before a marker; so does the header's reading.
+  auto stray = jpeg(65535, 65535);
+  stray.insert(stray.begin() + 8, {0x10, 0x10, 0x10});
+  for (const auto& bytes :
+       {jpeg(65535, 65535), jpeg(16, 4097), stray, png(5000, 1), png(1, 1u << 30)}) {
+    std::string error;
+    EXPECT_EQ(runtime::ImageDecoder::decode(bytes, &error), nullptr);
+    EXPECT_EQ(error, "the picture is more than 4096 pixels on a side");
+  }
+  // Within the limit the header passes and the loader decides (this one has no scan data).
+  std::string error;
+  EXPECT_EQ(runtime::ImageDecoder::decode(jpeg(16, 16), &error), nullptr);
+  EXPECT_EQ(error, "no picture that can be read");
+}
+
 // Only PNG, JPEG and GIF are read: the image library would take SVG too (drawn by a renderer
 // that a few KB of nested uses keeps busy for minutes) and formats pictures never need.
 TEST(ImageDecoderTest, OtherFormatsAreNotRead) {
