@@ -54,6 +54,7 @@ class InstanceCount {
       name = name.substr(name.find(':') + 1);  // the name without its prefix
       const bool sheet = name == "style";
       if (name == "filter") filters_ = true;
+      if (name == "image") images_ = true;
       if (auto f = n.attribute("filter"); f && std::string_view(f.value()) != "none")
         filters_ = true;
       if (std::string_view(n.attribute("style").value()).find("filter") != std::string_view::npos)
@@ -106,6 +107,8 @@ class InstanceCount {
   bool loops() const { return loops_; }
   // Whether the document has filter effects (a filter element, a filter property).
   bool filters() const { return filters_; }
+  // Whether it embeds pictures (image elements).
+  bool images() const { return images_; }
 
   // Which elements the rules of a style sheet reach is not worked out here, so a sheet may refer
   // only to gradients, which draw no elements: the first other element it refers to, if any.
@@ -149,6 +152,7 @@ class InstanceCount {
   std::unordered_set<const void*> active_;
   bool loops_ = false;
   bool filters_ = false;
+  bool images_ = false;
 };
 
 // Entities could hold elements or references the count above does not see (the renderer's XML
@@ -180,6 +184,11 @@ void checkInstances(const std::string& svg) {
   // The renderer's filters cost seconds to minutes on a large raster, whatever the file's size
   // (a morphology, a convolution, turbulence of many octaves), and the pack's art has none.
   if (count.filters()) throw std::runtime_error("bad SVG: filter effects are not drawn");
+  // A picture in the art is decoded by the renderer with none of these checks, by any of the
+  // image library's loaders: an SVG in a data address brought its own bomb along (seconds, half
+  // a GB), a PNG in one stating 16000 x 16000 took 2 GB. A pack places pictures as bitmaps.
+  if (count.images())
+    throw std::runtime_error("bad SVG: embedded pictures (<image>) are not drawn; place a bitmap");
   if (auto drawing = count.sheetRefersToDrawing())
     throw std::runtime_error(std::string("bad SVG: a style sheet refers to a <") + drawing->name() +
                              ">; only gradients may be referred to there");

@@ -21,7 +21,7 @@ class SvgArt : public ArtSource {
   // follows the aspect ratio). Throws std::runtime_error with librsvg's message on bad input, and
   // on art that drawing could not be bounded for: more than MAX_INSTANCES elements with what its
   // references repeat, a reference loop, a style sheet referring to more than gradients, filter
-  // effects, or entities that hold markup.
+  // effects, embedded pictures, or entities that hold markup.
   SvgArt(const std::string& svg, std::optional<double> width = std::nullopt,
          std::optional<double> height = std::nullopt);
   ~SvgArt() override;

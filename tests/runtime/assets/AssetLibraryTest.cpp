@@ -392,7 +392,8 @@ TEST(SvgArt, ReferencesThatRepeatTooMuchAreRefused) {
 
 // What the count cannot bound is refused: a reference loop (the renderer followed a group of
 // nine uses of itself many levels deep, most of a minute), a style sheet naming what draws
-// (its rules' reach is not worked out), a document that does not read as XML, filter effects.
+// (its rules' reach is not worked out), a document that does not read as XML, filter effects,
+// embedded pictures.
 TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
   const std::string open = kSvgOpen;
   struct Case {
@@ -416,6 +417,12 @@ TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
        "filter effects are not drawn"},
       {open + "<style>rect { filter: blur(900px) }</style><rect width=\"4\" height=\"4\"/></svg>",
        "filter effects are not drawn"},
+      // A picture in a data address is decoded with none of the checks (an SVG in one brought
+      // its own bomb, a PNG stating 16000 x 16000 took 2 GB).
+      {open +
+           "<image width=\"4\" height=\"4\" xlink:href=\"data:image/svg+xml;base64,PHN2Zy8+\"/>" +
+           "</svg>",
+       "embedded pictures (<image>) are not drawn"},
   };
   for (const auto& c : cases) {
     try {
