@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (fuzz/<area>/, executables named fuzz_*) with clang and runs each
 # for a short, bounded time on its seed corpus: the files of fuzz/<area>/corpus/ and the files
-# matched by the globs in fuzz/<area>/seeds.txt (paths from the repository root). Exits non-zero
-# when a target finds a crash; the input that crashed is kept under fuzz-out/<area>/.
+# matched by the globs in fuzz/<area>/seeds.txt (paths from the repository root), with the
+# fuzzer options of fuzz/<area>/options.txt (one a line) when there is one. Exits non-zero when a
+# target finds a crash; the input that crashed is kept under fuzz-out/<area>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
@@ -39,9 +40,11 @@ for bin in build/fuzz/fuzz/*/fuzz_*; do
       for f in $pattern; do [ -f "$f" ] && cp -n "$f" "$corpus/seed-$(basename "$f")" || true; done
     done < "fuzz/$area/seeds.txt"
   fi
+  options=()
+  if [ -f "fuzz/$area/options.txt" ]; then mapfile -t options < <(grep -v '^[[:space:]]*$' "fuzz/$area/options.txt"); fi
   echo "fuzz: $(basename "$bin") for ${seconds}s"
   if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="fuzz-out/$area/" "$corpus" >"fuzz-out/$area/log.txt" 2>&1; then
+      -artifact_prefix="fuzz-out/$area/" "${options[@]}" "$corpus" >"fuzz-out/$area/log.txt" 2>&1; then
     echo "fuzz: $(basename "$bin") FAILED (see fuzz-out/$area/log.txt)"
     tail -n 40 "fuzz-out/$area/log.txt"
     failed+=("$(basename "$bin")")

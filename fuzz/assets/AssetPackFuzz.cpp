@@ -1,13 +1,13 @@
 // Feeds arbitrary bytes to the asset pack as the library document and, after a line "--root--",
 // as the root document, then opens the library and builds the root and a few symbols from it.
 // Any input must end in a built pack or an AssetError, never a crash, a hang, a leak or a build
-// that runs past the pack's limits.
-#include <algorithm>
+// that runs past the pack's limits; what is built is walked and its text fields laid out.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "../support/BuiltTree.hpp"
 #include "runtime/assets/AssetError.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/assets/AssetPackReader.hpp"
@@ -33,19 +33,6 @@ std::string smallWav() {
   std::string fmt = le(1, 2) + le(1, 2) + le(8000, 4) + le(8000, 4) + le(1, 2) + le(8, 2);
   std::string body = "WAVEfmt " + le(16, 4) + fmt + "data" + le(4, 4) + std::string(4, '\x80');
   return "RIFF" + le(static_cast<std::uint32_t>(body.size()), 4) + body;
-}
-
-// Counts the objects of a built tree without recursion, trapping past the pack's limit.
-void checkBuilt(const runtime::DisplayObjectPtr& top) {
-  std::uint64_t seen = 0;
-  std::vector<runtime::DisplayObjectPtr> stack{top};
-  while (!stack.empty()) {
-    auto at = std::move(stack.back());
-    stack.pop_back();
-    if (++seen > runtime::AssetPackReader::MAX_INSTANCE_OBJECTS) __builtin_trap();
-    if (auto c = std::dynamic_pointer_cast<runtime::DisplayObjectContainer>(at))
-      for (int i = 0; i < c->numChildren(); ++i) stack.push_back(c->getChildAt(i));
-  }
 }
 
 }  // namespace
@@ -84,18 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (withRoot) {
       auto clip = library->createRoot();
       if (!clip) __builtin_trap();
-      checkBuilt(clip);
+      fuzzing::walkBuilt(clip);
     }
-    // A few symbols, shown on their first and last frames.
-    int made = 0;
-    for (const auto& [name, s] : library->pack().symbols) {
-      if (++made > 4) break;
-      auto clip = library->createInstance(name);
-      if (!clip) __builtin_trap();
-      checkBuilt(clip);
-      clip->gotoAndStop(std::max(1, s.frameCount));
-      checkBuilt(clip);
-    }
+    fuzzing::walkSymbols(*library);
   } catch (const runtime::AssetError&) {
   }
   return 0;

@@ -4,6 +4,7 @@
 // Whatever renders the display list draws those rasters as bitmaps.
 #include <cairo.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,7 +18,10 @@ namespace runtime {
 class SvgArt : public ArtSource {
  public:
   // Parses the SVG text. `width`/`height` stretch the art to that size (one given: the other
-  // follows the aspect ratio). Throws std::runtime_error with librsvg's message on bad input.
+  // follows the aspect ratio). Throws std::runtime_error with librsvg's message on bad input, and
+  // on art that drawing could not be bounded for: more than MAX_INSTANCES elements with what its
+  // references repeat, a reference loop, a style sheet referring to more than gradients, filter
+  // effects, embedded pictures, or entities that hold markup.
   SvgArt(const std::string& svg, std::optional<double> width = std::nullopt,
          std::optional<double> height = std::nullopt);
   ~SvgArt() override;
@@ -47,6 +51,9 @@ class SvgArt : public ArtSource {
  public:
   // Largest side accepted, as for bitmaps.
   static constexpr double MAX_SIDE = 16384;
+  // Most elements that drawing the art may come to, every element a reference repeats counted
+  // again (art that asks for more is refused as bad SVG).
+  static constexpr std::uint64_t MAX_INSTANCES = 100000;
 
  private:
   mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps

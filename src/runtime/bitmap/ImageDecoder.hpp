@@ -1,7 +1,9 @@
 #pragma once
-// Pictures from outside (the network, a user's file): PNG, JPEG or GIF bytes decoded by
-// gdk-pixbuf's hardened loaders, never by hand. Pictures larger than a bitmap may be are refused
-// before their pixels are allocated.
+// Pictures from outside (the network, a user's file): PNG, JPEG or GIF bytes, known by their
+// signature, decoded by gdk-pixbuf's loader of that format, never by hand; other formats the
+// library knows (SVG, TIFF, ICO, ...) are not read. Pictures more than MAX_SIDE pixels on a side
+// are refused before their pixels are allocated: a few dozen bytes of GIF can state a screen of
+// gigabytes.
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -13,6 +15,9 @@ namespace runtime {
 
 class ImageDecoder {
  public:
+  // As for the asset pack's bitmaps.
+  static constexpr int MAX_SIDE = 4096;
+
   // The picture as a transparent bitmap (opaque pictures keep alpha 0xFF); nullptr, and `error`
   // when given, for empty bytes, bytes that are no picture, or a picture that is too large.
   static std::shared_ptr<BitmapData> decode(std::span<const std::uint8_t> bytes,

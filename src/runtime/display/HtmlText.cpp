@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace runtime {
@@ -118,6 +120,10 @@ std::optional<std::uint32_t> parseColor(const std::string& v) {
   return static_cast<std::uint32_t>(std::strtoul(s.c_str(), nullptr, 16)) & 0xFFFFFF;
 }
 
+// Longer font names and link targets are no names, and longer link addresses are not followed.
+constexpr std::size_t kLongestName = 256;
+constexpr std::size_t kLongestAddress = 4096;
+
 struct Tag {
   std::string name;  // lower case
   bool closing = false;
@@ -139,8 +145,11 @@ struct Tag {
 
 // Decodes one entity at html[i] == '&'; on success appends and moves i past it.
 bool decodeEntity(const std::string& html, std::size_t& i, std::string& out) {
-  std::size_t semi = html.find(';', i);
-  if (semi == std::string::npos || semi - i > 10) return false;
+  // Entities are short: the ';' is looked for only that far, so a run of '&' stays linear.
+  constexpr std::size_t kLongest = 10;
+  std::size_t semi = std::string_view(html).substr(i, kLongest + 1).find(';');
+  if (semi == std::string::npos) return false;
+  semi += i;
   std::string name = html.substr(i + 1, semi - i - 1);
   if (name.empty()) return false;
   std::uint32_t cp = 0;
@@ -187,11 +196,35 @@ std::string decodeText(const std::string& s) {
   return out;
 }
 
-// Reads a tag starting at html[i] == '<'. Returns false (and leaves i) when it is no tag.
-bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
+// Where a scan of a tag's attributes may stand: at such a position the outcome (a '>' found, or
+// the text ending first) depends on the position alone. A scan that found no end marks the
+// positions it stood at, and a later '<' whose scan reaches a marked one gives up at once, so a
+// text of many '<' that never close is read in linear time, not once per '<'.
+class TagScan {
+ public:
+  explicit TagScan(const std::string& html) : html_(html) {}
+  bool failsFrom(std::size_t p) const { return p < failed_.size() && failed_[p]; }
+  void visit(std::size_t p) { visited_.push_back(p); }
+  void fail() {
+    if (failed_.empty()) failed_.resize(html_.size() + 1, false);
+    for (std::size_t p : visited_) failed_[p] = true;
+    visited_.clear();
+  }
+  void succeed() { visited_.clear(); }
+
+ private:
+  const std::string& html_;
+  std::vector<bool> failed_;
+  std::vector<std::size_t> visited_;
+};
+
+// Reads a tag starting at html[i] == '<'. Returns false (and leaves i) when it is no tag. Without
+// `tag` it only finds whether the tag ends, building nothing.
+bool readTag(const std::string& html, std::size_t& i, Tag* tag, TagScan& scan) {
   std::size_t p = i + 1;
+  bool closing = false;
   if (p < html.size() && html[p] == '/') {
-    tag.closing = true;
+    closing = true;
     ++p;
   }
   std::size_t nameStart = p;
@@ -200,15 +233,23 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
     ++p;
   }
   if (p == nameStart) return false;
-  tag.name = lower(html.substr(nameStart, p - nameStart));
+  if (tag) {
+    tag->closing = closing;
+    tag->name = lower(html.substr(nameStart, p - nameStart));
+  }
   while (p < html.size()) {
+    if (!tag) {
+      if (scan.failsFrom(p)) break;
+      scan.visit(p);
+    }
     char c = html[p];
     if (c == '>') {
       i = p + 1;
+      if (!tag) scan.succeed();
       return true;
     }
     if (c == '/') {
-      tag.selfClosing = true;
+      if (tag) tag->selfClosing = true;
       ++p;
       continue;
     }
@@ -221,8 +262,8 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
            html[p] != '=' && html[p] != '>' && html[p] != '/') {
       ++p;
     }
-    std::string name = lower(html.substr(an, p - an));
-    std::string value;
+    const std::size_t nameEnd = p;
+    std::size_t valueStart = p, valueEnd = p;
     while (p < html.size() && std::isspace(static_cast<unsigned char>(html[p]))) ++p;
     if (p < html.size() && html[p] == '=') {
       ++p;
@@ -230,19 +271,23 @@ bool readTag(const std::string& html, std::size_t& i, Tag& tag) {
       if (p < html.size() && (html[p] == '"' || html[p] == '\'')) {
         char q = html[p++];
         std::size_t end = html.find(q, p);
-        if (end == std::string::npos) return false;
-        value = html.substr(p, end - p);
+        if (end == std::string::npos) break;
+        valueStart = p;
+        valueEnd = end;
         p = end + 1;
       } else {
-        std::size_t vs = p;
+        valueStart = p;
         while (p < html.size() && !std::isspace(static_cast<unsigned char>(html[p])) &&
                html[p] != '>')
           ++p;
-        value = html.substr(vs, p - vs);
+        valueEnd = p;
       }
     }
-    if (!name.empty()) tag.attrs.emplace_back(name, decodeText(value));
+    if (tag && nameEnd > an)
+      tag->attrs.emplace_back(lower(html.substr(an, nameEnd - an)),
+                              decodeText(html.substr(valueStart, valueEnd - valueStart)));
   }
+  if (!tag) scan.fail();
   return false;  // no closing '>': not a tag
 }
 }  // namespace
@@ -336,6 +381,8 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
     TextFormatAlign alignBefore;
   };
   std::vector<Open> stack;
+  std::unordered_multiset<std::string> open;  // the names on the stack
+  TagScan scan(html);
   std::string pending;
   auto flush = [&] {
     if (pending.empty()) return;
@@ -371,14 +418,18 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
       continue;
     }
     Tag tag;
-    if (!readTag(html, i, tag)) {
+    std::size_t tagEnd = i;
+    if (!readTag(html, tagEnd, nullptr, scan)) {
       pending.push_back(c);
       ++i;
       continue;
     }
+    readTag(html, i, &tag, scan);
     flush();
     const std::string& n = tag.name;
     if (tag.closing) {
+      // A close of a tag that is not open passes without a look through the open ones.
+      if (open.count(n) == 0) continue;
       for (std::size_t k = stack.size(); k-- > 0;) {
         if (stack[k].name != n) continue;
         cur = stack[k].before;
@@ -387,6 +438,7 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
           b.setParagraphAlign(stack[k].alignBefore);
         }
         if (n == "li") b.endParagraph();
+        for (std::size_t m = k; m < stack.size(); ++m) open.erase(open.find(stack[m].name));
         stack.resize(k);
         break;
       }
@@ -399,7 +451,7 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
     bool known = n == "b" || n == "i" || n == "u" || n == "font" || n == "p" || n == "a" ||
                  n == "li" || n == "textformat" || n == "span";
     if (!known) continue;
-    Open open{n, cur, b.paragraphAlign()};
+    Open opened{n, cur, b.paragraphAlign()};
     if (n == "b") cur.bold = true;
     if (n == "i") cur.italic = true;
     if (n == "u") cur.underline = true;
@@ -415,11 +467,15 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
         }
       }
       std::string face = tag.attr("face");
-      if (!face.empty()) cur.font = face;
+      if (!face.empty() && face.size() <= kLongestName) cur.font = face;
     }
     if (n == "a") {
-      cur.url = tag.attr("href");
-      cur.target = tag.attr("target");
+      // Every run carries its own copy of the format, so these are bounded: a long address
+      // over many short runs would otherwise cost its length for each of them.
+      std::string href = tag.attr("href");
+      std::string target = tag.attr("target");
+      cur.url = href.size() <= kLongestAddress ? href : "";
+      cur.target = target.size() <= kLongestName ? target : "";
     }
     if (n == "textformat" && tag.has("leading")) {
       double v = std::strtod(tag.attr("leading").c_str(), nullptr);
@@ -435,10 +491,11 @@ StyledText HtmlText::parse(const std::string& source, const TextFormat& base) {
     }
     if (tag.selfClosing) {
       if (n == "p") b.endParagraph();
-      cur = open.before;
+      cur = opened.before;
       continue;
     }
-    stack.push_back(std::move(open));
+    open.insert(n);
+    stack.push_back(std::move(opened));
   }
   flush();
   return b.finish();

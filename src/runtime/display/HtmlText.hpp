@@ -3,6 +3,8 @@
 // b, i, u, font (color, size, face), p (align), br, a (href, target), li, textformat (leading);
 // entities &amp; &lt; &gt; &quot; &apos; &nbsp; and numeric ones. Anything else is skipped, never
 // an error: unknown tags vanish, unclosed tags end with the text, a stray "<" or "&" stays text.
+// A font face or link target over 256 bytes and a link address over 4096 are taken as not given.
+// Reading is linear in the text, whatever it holds.
 #include <cstddef>
 #include <string>
 #include <vector>

@@ -121,6 +121,20 @@ TEST(XMLCodecEncode, ACycleIsWrittenOnceAndEnds) {
   a.remove("self");  // break the cycle so the node is freed
 }
 
+// Only a node on the path being written counts as a cycle: one shared by two members is written
+// under each, and a cycle through another node ends where it comes back.
+TEST(XMLCodecEncode, ASharedNodeIsWrittenUnderEachOwnerACycleThroughAnotherEnds) {
+  Value shared = Value::record({{"v", 2}});
+  Value two = Value::record({{"a", shared}, {"b", shared}});
+  EXPECT_EQ(XMLCodec::enc(two), "<data>\n\n<a>\n<v>2</v></a>\n<b>\n<v>2</v></b>\n</data>");
+  Value outer = Value::node();
+  Value inner = Value::node();
+  outer.set("in", inner);
+  inner.set("out", outer);
+  EXPECT_EQ(XMLCodec::enc(outer), "<data>\n\n<in>\n<out></out></in>\n</data>");
+  inner.remove("out");  // break the cycle so both nodes are freed
+}
+
 TEST(XMLCodecEncode, DoesNotChangeTheTree) {
   Value tree = Value::record({{"a", Value::list({1, 2})}, {"b", "t"}});
   Value before = XMLCodec::dec(XMLCodec::enc(tree));

@@ -322,3 +322,132 @@ TEST(SvgArt, SizesRasterCacheAndPixels) {
                std::runtime_error);
   EXPECT_THROW(SvgArt(svg, 20000.0), std::runtime_error);
 }
+
+namespace {
+
+const char* const kSvgOpen =
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+    "width=\"40\" height=\"40\">";
+
+// Levels of `kind` ("use" or "pattern"), each drawing the one below `fan` times: fan^levels
+// elements from a few KB.
+std::string nestedArt(const std::string& kind, int levels, int fan) {
+  std::string s = std::string(kSvgOpen) + "<defs><rect id=\"l0\" width=\"1\" height=\"1\"/>";
+  for (int l = 1; l <= levels; ++l) {
+    const std::string below = "l" + std::to_string(l - 1);
+    if (kind == "use") {
+      s += "<g id=\"l" + std::to_string(l) + "\">";
+      for (int i = 0; i < fan; ++i) s += "<use xlink:href=\"#" + below + "\"/>";
+      s += "</g>";
+    } else {
+      s += "<pattern id=\"l" + std::to_string(l) +
+           "\" width=\"10\" height=\"10\" patternUnits=\"userSpaceOnUse\">";
+      for (int i = 0; i < fan; ++i)
+        s += "<rect width=\"1\" height=\"10\" style=\"fill: url(#" + below + ")\"/>";
+      s += "</pattern>";
+    }
+  }
+  const std::string top = "l" + std::to_string(levels);
+  s += "</defs>";
+  s += kind == "use" ? "<use xlink:href=\"#" + top + "\"/>"
+                     : "<rect width=\"40\" height=\"40\" fill=\"url(#" + top + ")\"/>";
+  return s + "</svg>";
+}
+
+}  // namespace
+
+// A few KB of nested references asked the renderer for billions of elements (a 3 KB file took
+// seconds to draw, then the next scale again); art is counted with its references first, so a
+// reasonable amount of reuse draws and a runaway one is bad SVG.
+TEST(SvgArt, ReferencesThatRepeatTooMuchAreRefused) {
+  struct Case {
+    std::string svg;
+    bool accepted;
+  } cases[] = {
+      {nestedArt("use", 4, 10), true},       // 11,111 elements
+      {nestedArt("use", 11, 10), false},     // 10^11
+      {nestedArt("pattern", 3, 10), true},   // 1,111
+      {nestedArt("pattern", 7, 10), false},  // 10^7
+      // Gradients may be named by style sheets: they draw no elements.
+      {std::string(kSvgOpen) + "<style>rect { fill: url(#g) }</style>" +
+           "<linearGradient id=\"g\"><stop offset=\"0\"/></linearGradient>" +
+           "<rect width=\"4\" height=\"4\"/></svg>",
+       true},
+  };
+  for (const auto& c : cases) {
+    if (c.accepted) {
+      EXPECT_NO_THROW(SvgArt art(c.svg)) << c.svg.substr(0, 300);
+    } else {
+      try {
+        SvgArt art(c.svg);
+        ADD_FAILURE() << "accepted: " << c.svg.substr(0, 300);
+      } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("SVG draws more than 100000 elements"),
+                  std::string::npos)
+            << e.what();
+      }
+    }
+  }
+}
+
+// What the count cannot bound is refused: a reference loop (the renderer followed a group of
+// nine uses of itself many levels deep, most of a minute), a style sheet naming what draws
+// (its rules' reach is not worked out), a document that does not read as XML, filter effects,
+// embedded pictures.
+TEST(SvgArt, ArtThatCannotBeCountedIsRefused) {
+  const std::string open = kSvgOpen;
+  struct Case {
+    std::string svg, fragment;
+  } cases[] = {
+      {open + "<defs><g id=\"a\">" + std::string("<use xlink:href=\"#a\"/>") +
+           "</g></defs><use xlink:href=\"#a\"/></svg>",
+       "a reference leads back"},
+      {open + "<pattern id=\"p\"><rect fill=\"url(#p)\"/></pattern></svg>",
+       "a reference leads back"},
+      {open + "<style>rect { fill: url(#p) }</style><pattern id=\"p\"><rect/></pattern>" +
+           "<rect width=\"4\" height=\"4\"/></svg>",
+       "a style sheet refers to a <pattern>"},
+      {open + "<rect></svg>", "bad SVG: "},
+      // One turbulence of many octaves on a large raster kept the renderer busy for minutes.
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4000\" height=\"4000\"><filter "
+       "id=\"f\"><feTurbulence baseFrequency=\"0.5\" numOctaves=\"100000\"/></filter><rect "
+       "width=\"4000\" height=\"4000\" filter=\"url(#f)\"/></svg>",
+       "filter effects are not drawn"},
+      {open + "<rect width=\"4\" height=\"4\" style=\"filter: blur(900px)\"/></svg>",
+       "filter effects are not drawn"},
+      {open + "<style>rect { filter: blur(900px) }</style><rect width=\"4\" height=\"4\"/></svg>",
+       "filter effects are not drawn"},
+      // A picture in a data address is decoded with none of the checks (an SVG in one brought
+      // its own bomb, a PNG stating 16000 x 16000 took 2 GB).
+      {open +
+           "<image width=\"4\" height=\"4\" xlink:href=\"data:image/svg+xml;base64,PHN2Zy8+\"/>" +
+           "</svg>",
+       "embedded pictures (<image>) are not drawn"},
+  };
+  for (const auto& c : cases) {
+    try {
+      SvgArt art(c.svg);
+      ADD_FAILURE() << "accepted: " << c.svg;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+    }
+  }
+}
+
+// Entities are expanded by the renderer's XML reader, out of the count's sight: only plain-text
+// ones (as drawing programs write for their name spaces) are taken. (A taken one is not drawn
+// here: the renderer's XML reader keeps a little of every entity document.)
+TEST(SvgArt, EntitiesHoldingMarkupAreRefused) {
+  const std::string body = "<svg xmlns=\"&ns;\" width=\"4\" height=\"4\"><rect/></svg>";
+  for (const char* entity : {"<!ENTITY u \"<use xlink:href='#a'/>\">", "<!ENTITY f \"url(#p)\">",
+                             "<!ENTITY n \"&m;&m;\">", "<!ENTITY % p \"x\">"}) {
+    try {
+      SvgArt art("<!DOCTYPE svg [" + std::string(entity) +
+                 "<!ENTITY ns \"http://www.w3.org/2000/svg\">]>" + body);
+      ADD_FAILURE() << "accepted: " << entity;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("an entity holds markup"), std::string::npos)
+          << e.what();
+    }
+  }
+}

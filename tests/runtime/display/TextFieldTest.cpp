@@ -69,6 +69,68 @@ TEST(HtmlText, BadMarkupNeverFails) {
   }
 }
 
+// Texts of many '<' that never close, or of many '&' that end no entity, are text; each '<'
+// once cost a look to the end of the text (seconds for 15 KB), now the whole read is linear.
+TEST(HtmlText, RunsOfUnclosedMarkupAreText) {
+  TextFormat base;
+  base.size = 12;
+  std::string spaces, quotes, amps;
+  for (int i = 0; i < 5000; ++i) spaces += "<a ";
+  for (int i = 0; i < 2500; ++i) quotes += "<a x='";
+  amps.assign(16000, '&');
+  for (const std::string& html : {spaces, quotes, amps}) {
+    EXPECT_EQ(HtmlText::parse(html, base).plain, html) << html.substr(0, 12);
+  }
+  // A '<' that does not close leaves the tags after it whole, also ones its scan passed over.
+  struct Case {
+    const char* html;
+    const char* plain;
+    bool bold;  // the last run
+  } cases[] = {
+      {"<a x='<b>bold</b>", "<a x='bold", true},
+      {"<a x='<b y='>bold", "bold", false},  // the '<' and '>' in a quoted value are the value's
+      {"<b <i>bold", "bold", true},
+      {"&amp&amp;&#65", "&amp&&#65", false},
+  };
+  for (const auto& c : cases) {
+    StyledText t = HtmlText::parse(c.html, base);
+    EXPECT_EQ(t.plain, c.plain) << c.html;
+    ASSERT_FALSE(t.runs.empty()) << c.html;
+    EXPECT_EQ(t.runs.back().format.bold.value_or(false), c.bold) << c.html;
+  }
+  // Closing tags of names that are not open pass by; open ones still close.
+  std::string closes = "<b>";
+  for (int i = 0; i < 3000; ++i) closes += "</x>";
+  closes += "b</b>n";
+  StyledText t = HtmlText::parse(closes, base);
+  EXPECT_EQ(t.plain, "bn");
+  ASSERT_EQ(t.runs.size(), 2u);
+  EXPECT_TRUE(t.runs[0].format.bold.value_or(false));
+  EXPECT_FALSE(t.runs[1].format.bold.value_or(false));
+}
+
+// Every run holds its own format: a long address over many short runs cost its length for each
+// (hundreds of MB from a text of a few hundred KB), so over-long names and addresses are dropped.
+TEST(HtmlText, OverLongFaceTargetAndAddressAreNotTaken) {
+  TextFormat base;
+  base.size = 12;
+  base.font = "Base";
+  const std::string longAddress = "http://x/" + std::string(4096, 'u');
+  const std::string address = "http://x/" + std::string(4087, 'u');  // 4096 bytes
+  const std::string longName(257, 'f');
+  StyledText t = HtmlText::parse("<a href='" + longAddress + "' target='" + longName + "'>a</a>" +
+                                     "<a href='" + address + "' target='_blank'>b</a>" +
+                                     "<font face='" + longName + "'>c</font>",
+                                 base);
+  ASSERT_EQ(t.plain, "abc");
+  ASSERT_EQ(t.runs.size(), 3u);
+  EXPECT_EQ(t.runs[0].format.url, "");
+  EXPECT_EQ(t.runs[0].format.target, "");
+  EXPECT_EQ(t.runs[1].format.url, address);
+  EXPECT_EQ(t.runs[1].format.target, "_blank");
+  EXPECT_EQ(t.runs[2].format.font, "Base");
+}
+
 TEST(TextField, MeasuresAndAutoSizes) {
   TextField tf;
   tf.setText("Hello");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "plox/system/util/MathUtil.hpp"
 #include "plox/system/util/Utils.hpp"
@@ -72,14 +73,14 @@ class Writer {
 
   void body(std::string& out, const Node& node) {
     // A node that holds itself (directly or deeper) is written once on each path, then empty:
-    // the tree is a reference graph and a cycle must not run away.
-    if (std::find(path_.begin(), path_.end(), &node) != path_.end()) return;
-    path_.push_back(&node);
+    // the tree is a reference graph and a cycle must not run away. The path is a set, so a deep
+    // tree costs its size, not its size times its depth.
+    if (!path_.insert(&node).second) return;
     const auto& list = node.list();
     for (std::size_t i = 0; i < list.size(); ++i)
       member(out, MathUtil::toText(static_cast<double>(i)), true, list[i]);
     for (const auto& [name, v] : node.members()) member(out, name, false, v);
-    path_.pop_back();
+    path_.erase(&node);
   }
 
  private:
@@ -120,7 +121,7 @@ class Writer {
   }
 
   const std::optional<std::vector<std::string>>& filter_;
-  std::vector<const Node*> path_;
+  std::unordered_set<const Node*> path_;
 };
 
 }  // namespace
