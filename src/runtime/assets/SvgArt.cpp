@@ -412,6 +412,8 @@ class InstanceCount {
       const DashSetting passed = own.kind == DashSetting::Inherited ? inherited : own;
       fontSize(n.attribute("font-size").value());
       if (auto f = styleProperty(n.attribute("style").value(), "font-size")) fontSize(*f);
+      strokeWidth(n.attribute("stroke-width").value());
+      if (auto w = styleProperty(n.attribute("style").value(), "stroke-width")) strokeWidth(*w);
       std::string_view name = n.name();
       name = name.substr(name.find(':') + 1);  // the name without its prefix
       const bool sheet = name == "style";
@@ -494,6 +496,8 @@ class InstanceCount {
   // After of(top): an upper bound on the dashes drawing `top` steps through, in its user units
   // (lengths grown by every transform on the way, repeats counted again).
   double dashes(const pugi::xml_node& top) const { return done(top).dashes; }
+  // The widest stroke any element or sheet gives, in user units, at least 1.
+  double widestStroke() const { return widest_; }
   // Whether counting met a reference back into its own chain.
   bool loops() const { return loops_; }
   // Whether the document has filter effects (a filter element, a filter property).
@@ -570,8 +574,24 @@ class InstanceCount {
     const auto f = size ? unitFactor(r.unit()) : std::nullopt;
     largestFont_ = std::max(largestFont_, f ? std::abs(*size) * *f : kInf);
   }
-  // The smallest dash period any rule of a style sheet sets.
+  void strokeWidth(std::string_view v) {
+    if (v.empty() || v == "inherit") return;
+    NumberReader r(v);
+    const auto width = r.number();
+    if (!width) return;  // not a length: the renderer keeps the inherited width
+    const auto f = unitFactor(r.unit());
+    widest_ = std::max(widest_, f ? std::abs(*width) * *f : kInf);
+  }
+  // The smallest dash period any rule of a style sheet sets, and its widest stroke.
   void sheetDashes(std::string_view sheet) {
+    constexpr std::string_view width = "stroke-width";
+    for (std::size_t at = sheet.find(width); at != std::string_view::npos;
+         at = sheet.find(width, at + width.size())) {
+      std::size_t p = sheet.find_first_not_of(" \t\r\n", at + width.size());
+      if (p == std::string_view::npos || sheet[p] != ':') continue;
+      const std::size_t end = sheet.find_first_of(";}", p);
+      strokeWidth(sheet.substr(p + 1, end == std::string_view::npos ? sheet.npos : end - p - 1));
+    }
     constexpr std::string_view prop = "stroke-dasharray";
     for (std::size_t at = sheet.find(prop); at != std::string_view::npos;
          at = sheet.find(prop, at + prop.size())) {
@@ -592,6 +612,7 @@ class InstanceCount {
   std::unordered_map<const void*, DashSetting> inheritedDash_;  // of elements with an id
   DashSetting sheetDash_;
   double largestFont_ = 16;  // the renderer's default font size
+  double widest_ = 1;
   std::unordered_set<const void*> active_;
   bool loops_ = false;
   bool filters_ = false;
@@ -612,7 +633,8 @@ bool declaresMarkupEntity(std::string_view svg) {
   return false;
 }
 
-// Returns an upper bound on the dashes drawing steps through, in the root's user units.
+// Returns an upper bound on the dashes drawing steps through, in the root's user units, each
+// counted as wide as the widest stroke.
 double checkInstances(const std::string& svg) {
   if (declaresMarkupEntity(svg))
     throw std::runtime_error("bad SVG: an entity holds markup, a reference or another entity");
@@ -642,7 +664,9 @@ double checkInstances(const std::string& svg) {
   if (drawn > SvgArt::MAX_INSTANCES)
     throw std::runtime_error("SVG draws more than " + std::to_string(SvgArt::MAX_INSTANCES) +
                              " elements (its references repeat too much)");
-  return count.dashes(top);
+  // A dash costs the renderer about as much as it is wide: a wide one crosses many scan lines
+  // (40000 dashes 4000 wide took 3 s, 40000 dashes 1 wide a few milliseconds).
+  return count.dashes(top) * count.widestStroke();
 }
 
 }  // namespace
@@ -705,7 +729,8 @@ SvgArt::SvgArt(const std::string& svg, std::optional<double> width, std::optiona
   const double toRaster = double(largestRasterKey()) / 64 * std::max(width_ / boxW, height_ / boxH);
   if (!(dashes * std::max(1.0, toRaster) <= double(MAX_DASHES)))
     throw std::runtime_error("bad SVG: its dashed strokes come to more than " +
-                             std::to_string(MAX_DASHES) + " dashes");
+                             std::to_string(MAX_DASHES) +
+                             " dashes (each counted once per pixel of stroke width)");
 }
 
 long SvgArt::largestRasterKey() const {

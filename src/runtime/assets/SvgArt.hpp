@@ -56,10 +56,11 @@ class SvgArt : public ArtSource {
   // Most elements that drawing the art may come to, every element a reference repeats counted
   // again (art that asks for more is refused as bad SVG).
   static constexpr std::uint64_t MAX_INSTANCES = 100000;
-  // Most dashes the art's dashed strokes may come to at the largest raster: each stroke's length
-  // (bounded from above), grown by its transforms and the raster scale, over its dash period,
-  // times what references repeat it.
-  static constexpr std::uint64_t MAX_DASHES = 40000;
+  // Most dashes the art's dashed strokes may come to at the largest raster, each counted once
+  // per pixel of the widest stroke (at least one): each stroke's length (bounded from above),
+  // grown by its transforms and the raster scale, over its dash period, times what references
+  // repeat it, times the widest stroke-width.
+  static constexpr std::uint64_t MAX_DASHES = 200000;
 
  private:
   mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps

@@ -153,6 +153,7 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
   } cases[] = {
       {"undashed", line + "/>", false},
       {"dashed once", line + " stroke-dasharray=\"0.5 0.5\"/>", false},
+      {"a wider stroke", line + " stroke-dasharray=\"1\" stroke-width=\"2\"/>", true},
       {"period halved", line + " stroke-dasharray=\"0.25 0.25\"/>", true},
       {"a style property over the attribute",
        line + " stroke-dasharray=\"4\" style=\"stroke-dasharray: 0.1, 0.1\"/>", true},
