@@ -456,6 +456,7 @@ class InstanceCount {
         for (pugi::xml_node c = s.node.first_child(); c; c = c.next_sibling())
           if (c.type() == pugi::node_element) total = add(total, done(c));
         refsOf(s.node, refs);
+        std::optional<std::uint64_t> markerTimes;
         for (const Ref& r : refs) {
           Tally t = done(r.node);
           // What a <use> draws inherits from the <use>; what a paint, clip, mask or marker draws
@@ -464,6 +465,12 @@ class InstanceCount {
             auto at = inheritedDash_.find(r.node.internal_object());
             const DashSetting d = at == inheritedDash_.end() ? DashSetting{} : at->second;
             t = {t.count, t.dashes + dashesOf(t.open, d), 0};
+          }
+          // A marker is drawn again at every vertex of what refers to it.
+          if (std::string_view target = r.node.name();
+              target.substr(target.find(':') + 1) == "marker") {
+            if (!markerTimes) markerTimes = vertexBound(s.node);
+            t = times(t, *markerTimes);
           }
           total = add(total, t);
         }
@@ -550,6 +557,23 @@ class InstanceCount {
   Tally add(const Tally& a, const Tally& b) const {
     // Counts are both at most limit_ + 1: no overflow.
     return {std::min(a.count + b.count, limit_ + 1), a.dashes + b.dashes, a.open + b.open};
+  }
+  Tally times(const Tally& t, std::uint64_t n) const {
+    const std::uint64_t count = n == 0 ? 0 : t.count > limit_ / n ? limit_ + 1 : t.count * n;
+    return {std::min(count, limit_ + 1), t.dashes * double(n), t.open * double(n)};
+  }
+  // At least the vertices the outline of `n` has: every number and command of its path data or
+  // points may start one.
+  static std::uint64_t vertexBound(const pugi::xml_node& n) {
+    std::string_view data = n.attribute("d").value();
+    if (data.empty()) data = n.attribute("points").value();
+    std::uint64_t vertices = 2;  // a line's two ends
+    NumberReader r(data);
+    while (!r.atEnd()) {
+      if (!r.number()) r.advance();
+      ++vertices;
+    }
+    return vertices;
   }
   // A count made, or nothing for an element still being counted (a loop).
   Tally done(const pugi::xml_node& n) const {
