@@ -327,6 +327,9 @@ double transformScale(std::string_view t) {
   return std::isfinite(s) ? s : kInf;
 }
 
+// `x` times a factor that may be endless; nothing stays nothing (no NaN from 0 times endless).
+double grown(double x, double factor) { return x == 0 ? 0 : x * factor; }
+
 // What an element's own stroke-dasharray says (its style property over its attribute).
 struct DashSetting {
   enum Kind { Inherited, Solid, Dashed } kind = Inherited;
@@ -483,8 +486,8 @@ class InstanceCount {
         double scale = std::max(1.0, transformScale(s.node.attribute("transform").value()));
         if (name == "pattern")
           scale *= std::max(1.0, transformScale(s.node.attribute("patternTransform").value()));
-        total.dashes *= scale;
-        total.open *= scale;
+        total.dashes = grown(total.dashes, scale);
+        total.open = grown(total.open, scale);
         counts_[key] = total;
         active_.erase(key);
         continue;
@@ -690,7 +693,7 @@ double checkInstances(const std::string& svg) {
                              " elements (its references repeat too much)");
   // A dash costs the renderer about as much as it is wide: a wide one crosses many scan lines
   // (40000 dashes 4000 wide took 3 s, 40000 dashes 1 wide a few milliseconds).
-  return count.dashes(top) * count.widestStroke();
+  return grown(count.dashes(top), count.widestStroke());
 }
 
 }  // namespace

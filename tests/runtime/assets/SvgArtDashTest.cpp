@@ -152,6 +152,9 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
     bool refused;
   } cases[] = {
       {"undashed", line + "/>", false},
+      // What is not dashed is not bounded: endless stretches and widths leave it alone.
+      {"undashed, stretched without end",
+       "<g transform=\"scale(1e300) scale(1e300)\" stroke-width=\"5%\">" + line + "/></g>", false},
       {"dashed once", line + " stroke-dasharray=\"0.5 0.5\"/>", false},
       {"a wider stroke", line + " stroke-dasharray=\"1\" stroke-width=\"2\"/>", true},
       {"period halved", line + " stroke-dasharray=\"0.25 0.25\"/>", true},
