@@ -4,15 +4,16 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
 #include <numbers>
 #include <optional>
 #include <pugixml.hpp>
 #include <stdexcept>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -37,6 +38,8 @@ void referencesIn(std::string_view value, std::vector<std::string_view>& out) {
     out.push_back(value.substr(start, p - start));
   }
 }
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Reads SVG numbers the way path data writes them: "1.5.5" is two numbers, "-1-2" too, and a
 // sign or a dot may start one right after another.
@@ -79,7 +82,17 @@ class NumberReader {
         while (p_ < s_.size() && isDigit(s_[p_])) ++p_;
       }
     }
-    return std::strtod(std::string(s_.substr(start, p_ - start)).c_str(), nullptr);
+    // Read without the locale; a number too large for a double is endless, one too small 0.
+    const char* first = s_.data() + start + (s_[start] == '+' ? 1 : 0);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(first, s_.data() + p_, v);
+    if (ec == std::errc::result_out_of_range) {
+      const std::string_view text(first, std::size_t(s_.data() + p_ - first));
+      const std::size_t e = text.find_first_of("eE");
+      const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+      return tiny ? 0.0 : text[0] == '-' ? -kInf : kInf;
+    }
+    return v;
   }
   // An arc's flag: one character, no separator needed after it.
   std::optional<double> flag() {
@@ -113,8 +126,6 @@ std::optional<double> unitFactor(std::string_view unit) {
   if (unit == "pc") return 16.0;
   return std::nullopt;
 }
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // A length attribute as user units; a length in relative units counts as endless, so that a
 // dashed element sized that way is refused rather than guessed at.
@@ -455,11 +466,13 @@ class InstanceCount {
         name = name.substr(name.find(':') + 1);
         const double outline = strokeBound(s.node, name) + textBound(s.node, name);
         // A sheet's dash array may reach any element; the smallest of its periods stands for all.
-        Tally total{1, dashesOf(outline, sheetDash_), outline};
+        const bool outlined =
+            name == "path" || name == "line" || name == "polyline" || name == "polygon";
+        Tally total{1, dashesOf(outline, sheetDash_), outline, outlined ? vertexBound(s.node) : 0};
         for (pugi::xml_node c = s.node.first_child(); c; c = c.next_sibling())
           if (c.type() == pugi::node_element) total = add(total, done(c));
         refsOf(s.node, refs);
-        std::optional<std::uint64_t> markerTimes;
+        Tally markers;
         for (const Ref& r : refs) {
           Tally t = done(r.node);
           // What a <use> draws inherits from the <use>; what a paint, clip, mask or marker draws
@@ -467,16 +480,18 @@ class InstanceCount {
           if (!r.inherits) {
             auto at = inheritedDash_.find(r.node.internal_object());
             const DashSetting d = at == inheritedDash_.end() ? DashSetting{} : at->second;
-            t = {t.count, t.dashes + dashesOf(t.open, d), 0};
+            t = {t.count, t.dashes + dashesOf(t.open, d), 0, 0};
           }
-          // A marker is drawn again at every vertex of what refers to it.
           if (std::string_view target = r.node.name();
-              target.substr(target.find(':') + 1) == "marker") {
-            if (!markerTimes) markerTimes = vertexBound(s.node);
-            t = times(t, *markerTimes);
-          }
-          total = add(total, t);
+              target.substr(target.find(':') + 1) == "marker")
+            markers = add(markers, t);
+          else
+            total = add(total, t);
         }
+        // A marker is drawn again at every vertex of what refers to it, and of all it holds and
+        // uses (the marker properties are inherited).
+        if (markers.count)
+          total = add(total, times(markers, std::max<std::uint64_t>(2, total.vertices)));
         if (const DashSetting own = dashSettingOf(s.node); own.kind != DashSetting::Inherited) {
           total.dashes += dashesOf(total.open, own);
           total.open = 0;
@@ -535,6 +550,7 @@ class InstanceCount {
   struct Tally {
     std::uint64_t count = 0;
     double dashes = 0, open = 0;
+    std::uint64_t vertices = 0;  // of the outlines it draws (at most limit_ + 1 counted)
   };
   struct Ref {
     pugi::xml_node node;
@@ -559,20 +575,24 @@ class InstanceCount {
 
   Tally add(const Tally& a, const Tally& b) const {
     // Counts are both at most limit_ + 1: no overflow.
-    return {std::min(a.count + b.count, limit_ + 1), a.dashes + b.dashes, a.open + b.open};
+    return {std::min(a.count + b.count, limit_ + 1), a.dashes + b.dashes, a.open + b.open,
+            std::min(a.vertices + b.vertices, limit_ + 1)};
   }
   Tally times(const Tally& t, std::uint64_t n) const {
     const std::uint64_t count = n == 0 ? 0 : t.count > limit_ / n ? limit_ + 1 : t.count * n;
-    return {std::min(count, limit_ + 1), t.dashes * double(n), t.open * double(n)};
+    const std::uint64_t vertices = n == 0                    ? 0
+                                   : t.vertices > limit_ / n ? limit_ + 1
+                                                             : t.vertices * n;
+    return {std::min(count, limit_ + 1), t.dashes * double(n), t.open * double(n), vertices};
   }
   // At least the vertices the outline of `n` has: every number and command of its path data or
   // points may start one.
-  static std::uint64_t vertexBound(const pugi::xml_node& n) {
+  std::uint64_t vertexBound(const pugi::xml_node& n) const {
     std::string_view data = n.attribute("d").value();
     if (data.empty()) data = n.attribute("points").value();
     std::uint64_t vertices = 2;  // a line's two ends
     NumberReader r(data);
-    while (!r.atEnd()) {
+    while (!r.atEnd() && vertices <= limit_) {
       if (!r.number()) r.advance();
       ++vertices;
     }

@@ -198,25 +198,29 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
 // marker 2000 times (0.6 s from 15 KB, and a pack's file may be a thousand times larger), and a
 // marker of 51 elements came to 100000 of them.
 TEST(SvgArtDashes, MarkersCountOncePerVertex) {
-  auto art = [](int vertices, const std::string& marker) {
+  // The marker named on the path, or on a group holding it (the property is inherited).
+  auto art = [](int vertices, const std::string& marker, bool onGroup) {
     std::string d = "M0 0";
     for (int i = 1; i < vertices; ++i)
       d += " L" + std::to_string(i % 400) + " " + std::to_string(i / 40);
+    const std::string names = " marker-mid=\"url(#m)\"";
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400\" height=\"400\"><marker "
            "id=\"m\" markerUnits=\"userSpaceOnUse\" overflow=\"visible\">" +
-           marker + "</marker><path d=\"" + d +
-           "\" fill=\"none\" stroke=\"#000\" "
-           "marker-mid=\"url(#m)\"/></svg>";
+           marker + "</marker><g" + (onGroup ? names : "") + "><path d=\"" + d +
+           "\" fill=\"none\" stroke=\"#000\"" + (onGroup ? "" : names) + "/></g></svg>";
   };
   const std::string dashed = "<path d=\"M0 0 H30\" stroke=\"#000\" stroke-dasharray=\"1\"/>";
   std::string rects = "<g>";
   for (int i = 0; i < 50; ++i) rects += "<rect width=\"10\" height=\"10\"/>";
   rects += "</g>";
-  EXPECT_EQ(refusal(art(10, dashed)), "");
-  EXPECT_NE(refusal(art(2000, dashed)).find("dashes"), std::string::npos);
-  EXPECT_EQ(refusal(art(10, rects)), "");
-  EXPECT_NE(refusal(art(2000, rects)).find("SVG draws more than 100000 elements"),
-            std::string::npos);
+  for (bool onGroup : {false, true}) {
+    EXPECT_EQ(refusal(art(10, dashed, onGroup)), "");
+    EXPECT_NE(refusal(art(2000, dashed, onGroup)).find("dashes"), std::string::npos) << onGroup;
+    EXPECT_EQ(refusal(art(10, rects, onGroup)), "");
+    EXPECT_NE(refusal(art(2000, rects, onGroup)).find("SVG draws more than 100000 elements"),
+              std::string::npos)
+        << onGroup;
+  }
 }
 
 // The game's own art is dashed in places and all of it must read (with room to spare: the cap is
