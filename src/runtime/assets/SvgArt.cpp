@@ -409,7 +409,8 @@ double dashesOf(double length, const DashSetting& d) {
 // Linear in the document: each element's count is made once. A reference back into its own
 // chain (a loop) is refused outright: the renderer follows such a loop many levels deep before it
 // gives up, so a group of nine uses of itself kept it busy for most of a minute. Every element
-// of an id given twice counts.
+// of an id given twice counts. A marker counts once for every vertex it may be drawn at.
+// Alongside, the dashes of dashed strokes are bounded the same way (see Tally).
 class InstanceCount {
  public:
   InstanceCount(const pugi::xml_node& top, std::uint64_t limit) : limit_(limit) {
