@@ -502,6 +502,7 @@ class InstanceCount {
         double scale = std::max(1.0, transformScale(s.node.attribute("transform").value()));
         if (name == "pattern")
           scale *= std::max(1.0, transformScale(s.node.attribute("patternTransform").value()));
+        if (s.node != top) scale *= viewportScale(s.node, name);
         total.dashes = grown(total.dashes, scale);
         total.open = grown(total.open, scale);
         counts_[key] = total;
@@ -598,6 +599,43 @@ class InstanceCount {
       ++vertices;
     }
     return vertices;
+  }
+  // How much a new viewport or content units an element sets up may stretch what it holds (the
+  // root's viewBox is the raster's business): a viewBox onto its size, a marker's stroke width,
+  // units of the bounding box of what refers to it. A size that is not worked out here is taken
+  // as the largest side art may have.
+  double viewportScale(const pugi::xml_node& n, std::string_view name) const {
+    auto absolute = [&](const char* attr, double otherwise) {
+      const pugi::xml_attribute a = n.attribute(attr);
+      if (!a) return otherwise;
+      const double v = lengthOf(n, attr);
+      return std::isfinite(v) ? v : double(SvgArt::MAX_SIDE);
+    };
+    auto is = [&](const char* attr, std::string_view value) {
+      return std::string_view(n.attribute(attr).value()) == value;
+    };
+    constexpr double unknown = SvgArt::MAX_SIDE;
+    double scale = 1;
+    if (name == "marker" && !is("markerUnits", "userSpaceOnUse")) scale = widest_;
+    if ((name == "pattern" && is("patternContentUnits", "objectBoundingBox")) ||
+        (name == "clipPath" && is("clipPathUnits", "objectBoundingBox")) ||
+        (name == "mask" && is("maskContentUnits", "objectBoundingBox")))
+      scale = unknown;
+    if (name == "svg" || name == "symbol" || name == "marker" || name == "pattern") {
+      if (const pugi::xml_attribute box = n.attribute("viewBox")) {
+        NumberReader r(box.value());
+        double v[4] = {0, 0, 0, 0};
+        for (double& x : v) x = r.number().value_or(0);
+        const double smallest = std::min(std::abs(v[2]), std::abs(v[3]));
+        double size = unknown;
+        if (name == "marker")
+          size = std::max(absolute("markerWidth", 3), absolute("markerHeight", 3));
+        else if (name != "pattern" || is("patternUnits", "userSpaceOnUse"))
+          size = std::max(absolute("width", unknown), absolute("height", unknown));
+        if (smallest > 0) scale *= size / smallest;
+      }
+    }
+    return std::max(1.0, scale);
   }
   // A count made, or nothing for an element still being counted (a loop).
   Tally done(const pugi::xml_node& n) const {

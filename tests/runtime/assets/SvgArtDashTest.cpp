@@ -165,6 +165,15 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
       {"inherited from a group", "<g stroke-dasharray=\"0.5\">" + line + "/></g>", true},
       {"reset below the group",
        "<g stroke-dasharray=\"0.5\">" + line + " stroke-dasharray=\"none\"/></g>", false},
+      // A nested viewport stretches what it holds as a transform does.
+      {"a nested viewBox",
+       "<svg width=\"200\" height=\"200\" viewBox=\"0 0 100 100\">" + line +
+           " stroke-dasharray=\"1\"/></svg>",
+       true},
+      {"a nested viewBox at its own size",
+       "<svg width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">" + line +
+           " stroke-dasharray=\"1\"/></svg>",
+       false},
       {"a scale on the group",
        "<g transform=\"translate(5 5) scale(2)\">" + line + " stroke-dasharray=\"1\"/></g>", true},
       // A <use> repeats what it refers to (the element in <defs> counts once itself).
