@@ -500,6 +500,8 @@ class InstanceCount {
         // Counted in the parent's units, never shrunk: the dashes the renderer steps through do
         // not get fewer for art drawn small.
         double scale = std::max(1.0, transformScale(s.node.attribute("transform").value()));
+        if (auto t = styleProperty(s.node.attribute("style").value(), "transform"))
+          scale *= std::max(1.0, transformScale(*t));
         if (name == "pattern")
           scale *= std::max(1.0, transformScale(s.node.attribute("patternTransform").value()));
         if (s.node != top) scale *= viewportScale(s.node, name);
@@ -643,7 +645,8 @@ class InstanceCount {
     return it == counts_.end() ? Tally{} : it->second;
   }
 
-  // Glyph outlines: at most ten font sizes of outline a character, at the largest font size the
+  // Glyph outlines: at most fifty font sizes of outline a character (a dense ideograph's come to
+  // a few tens), at the largest font size the
   // document gives anywhere (a relative one is not worked out: endless).
   double textBound(const pugi::xml_node& n, std::string_view name) const {
     if (name != "text" && name != "tspan" && name != "textPath") return 0;
@@ -651,7 +654,7 @@ class InstanceCount {
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
       if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
         chars += std::string_view(c.value()).size();
-    return chars == 0 ? 0 : double(chars) * 10 * largestFont_;
+    return chars == 0 ? 0 : double(chars) * 50 * largestFont_;
   }
   void fontSize(std::string_view v) {
     if (v.empty()) return;

@@ -174,6 +174,8 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
        "<svg width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">" + line +
            " stroke-dasharray=\"1\"/></svg>",
        false},
+      {"a scale in a style", line + " stroke-dasharray=\"1\" style=\"transform: scale(2)\"/>",
+       true},
       {"a scale on the group",
        "<g transform=\"translate(5 5) scale(2)\">" + line + " stroke-dasharray=\"1\"/></g>", true},
       // A <use> repeats what it refers to (the element in <defs> counts once itself).
@@ -187,6 +189,10 @@ TEST(SvgArtDashes, DashArraysRepeatsAndScales) {
       {"inherited through a use",
        "<defs>" + line + " id=\"p\"/></defs><use href=\"#p\" stroke-dasharray=\"0.5\"/>", true},
       {"from a style sheet", "<style>path { stroke-dasharray: 0.5 }</style>" + line + "/>", true},
+      {"short dashed text",
+       "<text font-size=\"10\" stroke=\"#000\" stroke-dasharray=\"1\">A</text>", false},
+      {"long dashed text",
+       "<text font-size=\"100\" stroke=\"#000\" stroke-dasharray=\"0.01\">AB</text>", true},
       {"relative lengths are not worked out",
        "<path d=\"M0 0 H1\" stroke=\"#000\" "
        "stroke-dasharray=\"1em\"/>",
