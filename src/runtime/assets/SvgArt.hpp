@@ -20,8 +20,8 @@ class SvgArt : public ArtSource {
   // Parses the SVG text. `width`/`height` stretch the art to that size (one given: the other
   // follows the aspect ratio). Throws std::runtime_error with librsvg's message on bad input, and
   // on art that drawing could not be bounded for: more than MAX_INSTANCES elements with what its
-  // references repeat, a reference loop, a style sheet referring to more than gradients, filter
-  // effects, embedded pictures, or entities that hold markup.
+  // references repeat, more than MAX_DASHES dashes, a reference loop, a style sheet referring to
+  // more than gradients, filter effects, embedded pictures, or entities that hold markup.
   SvgArt(const std::string& svg, std::optional<double> width = std::nullopt,
          std::optional<double> height = std::nullopt);
   ~SvgArt() override;
@@ -40,6 +40,8 @@ class SvgArt : public ArtSource {
  private:
   // Draws the vectors at (0, 0, width_, height_) in the current space.
   void renderVector(cairo_t* cr) const;
+  // The largest raster scale, in 1/64 steps.
+  long largestRasterKey() const;
 
   struct Handle;
   std::unique_ptr<Handle> handle_;
@@ -54,6 +56,11 @@ class SvgArt : public ArtSource {
   // Most elements that drawing the art may come to, every element a reference repeats counted
   // again (art that asks for more is refused as bad SVG).
   static constexpr std::uint64_t MAX_INSTANCES = 100000;
+  // Most dashes the art's dashed strokes may come to at the largest raster, each counted once
+  // per pixel of the widest stroke (at least one): each stroke's length (bounded from above),
+  // grown by its transforms and the raster scale, over its dash period, times what references
+  // repeat it, times the widest stroke-width.
+  static constexpr std::uint64_t MAX_DASHES = 200000;
 
  private:
   mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps
