@@ -62,6 +62,12 @@ void DecodeWorker::seek(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   seekTo_ = std::max(0.0, seconds);
   ++generation_;
+  // What was decoded before is never shown: it must not hold the room the worker waits for.
+  while (!pictures_.empty()) {
+    if (spare_.size() < frameCap_ + 2) spare_.push_back(std::move(pictures_.front().pixels));
+    pictures_.pop_front();
+  }
+  while (!sounds_.empty()) dropSound();
   blocked_ = false;
   changed_.notify_all();
 }
@@ -293,6 +299,7 @@ bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels,
 
 bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
   bool taken = false;
+  bool popped = false;
   while (!pictures_.empty()) {
     Picture& p = pictures_.front();
     if (p.generation == generation_ && p.pts > playhead + kSameTime) break;
@@ -302,9 +309,11 @@ bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
     }
     if (spare_.size() < frameCap_ + 2) spare_.push_back(std::move(p.pixels));
     pictures_.pop_front();
+    popped = true;
     blocked_ = false;  // the worker may go on: it says so again if not
   }
-  if (taken) changed_.notify_all();
+  // Any room made wakes a worker waiting for it, also when only stale pictures went.
+  if (popped) changed_.notify_all();
   return taken;
 }
 
