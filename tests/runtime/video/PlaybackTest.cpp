@@ -146,15 +146,6 @@ TEST_F(VideoTest, PlaybackWaitsForItsBufferOrTheWholeStream) {
   EXPECT_EQ(barLeft(*stream->frame()), 120);
 }
 
-// A checksum of every pixel of the stream's picture.
-std::uint64_t checksum(const runtime::BitmapData& picture) {
-  std::uint64_t sum = 1469598103934665603ull;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      sum = (sum ^ picture.getPixel32(x, y)) * 1099511628211ull;
-  return sum;
-}
-
 TEST_F(VideoTest, ASteppedRunShowsTheSamePicturesEachTime) {
   auto run = [&] {
     std::vector<std::uint64_t> seen;

@@ -85,6 +85,18 @@ TEST_F(RealVideoTest, TheSoundSwitchAndTheEffectsVolumeReachAClipsSound) {
   EXPECT_NEAR(loudest(*voice), full, 0.1 * full);
 }
 
+// Where the clip's black bar is in the player's picture, in the video's own pixels (the
+// picture is made at the size it is drawn at), or -1.
+int barOf(const plox::VideoWrapper& player) {
+  const auto picture = player.picture()->bitmapData();
+  for (int x = 0; picture && x < picture->width(); ++x) {
+    const std::uint32_t p = picture->getPixel(x, picture->height() / 4);
+    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120)
+      return static_cast<int>(std::lround(x * player.videoWidth() / picture->width()));
+  }
+  return -1;
+}
+
 TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
   auto clip = viewClip();
   auto view = plox::Picture::getInstance(clip);
@@ -94,14 +106,7 @@ TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
   ASSERT_TRUE(view->video()->streaming);
   view->seekAndPause(40);  // 40 % of the 2.5 s: 1 s in, where the bar is at 240
   step(2);
-  auto bar = [&] {
-    const auto picture = view->video()->picture()->bitmapData();
-    for (int x = 0; picture && x < picture->width(); ++x) {
-      const std::uint32_t p = picture->getPixel(x, 60);
-      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) return x;
-    }
-    return -1;
-  };
+  const auto bar = [&] { return barOf(*view->video()); };
   EXPECT_EQ(bar(), 240);
   EXPECT_DOUBLE_EQ(view->video()->netStream()->time(), 1);
   // Still paused, the drag goes on: the picture follows at the next tick.
@@ -126,16 +131,6 @@ TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
   EXPECT_TRUE(trace.contains("NetStream: cannot play audio-only.m4a: no video stream"));
   EXPECT_FALSE(player->streaming);
   EXPECT_FALSE(player->visible());
-}
-
-// Where the clip's black bar is in the player's picture (the red quadrant's row), or -1.
-int barOf(const plox::VideoWrapper& player) {
-  const auto picture = player.picture()->bitmapData();
-  for (int x = 0; picture && x < picture->width(); ++x) {
-    const std::uint32_t p = picture->getPixel(x, 60);
-    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) return x;
-  }
-  return -1;
 }
 
 TEST_F(RealVideoTest, OnARealClockALoopingClipKeepsMovingAfterItStartsOver) {
@@ -176,8 +171,10 @@ TEST_F(RealVideoTest, OnARealClockALoopingClipKeepsMovingAfterItStartsOver) {
   int inStep = 0;
   for (int i = 0; i < 120 && inStep < 12; ++i) {
     pace();
-    const int bar = barOf(player);
-    const bool due = bar == barAt(player.position) || bar == barAt(player.position - 0.001);
+    // Within a pixel of the drawn picture.
+    const int bar = barOf(player), slack = 1280 / player.picture()->bitmapData()->width();
+    const bool due = std::abs(bar - barAt(player.position)) <= slack ||
+                     std::abs(bar - barAt(player.position - 0.001)) <= slack;
     inStep = due ? inStep + 1 : 0;
   }
   EXPECT_EQ(inStep, 12) << "at " << player.position << " s the bar is at " << barOf(player);
