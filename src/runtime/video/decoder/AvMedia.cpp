@@ -300,10 +300,10 @@ bool AvMedia::emitPicture(const AVFrame* frame, Output& out) {
                                  AV_PIX_FMT_RGB32, width == info_.width ? SWS_BILINEAR : SWS_AREA,
                                  nullptr, nullptr, nullptr);
   if (!scaler_) return true;
-  const auto started = std::chrono::steady_clock::now();
   std::shared_ptr<BitmapData> picture = out.pictureBuffer(width, height);
   cairo_surface_t* surface = picture ? picture->surface() : nullptr;
   if (!surface) return true;
+  const auto started = std::chrono::steady_clock::now();
   cairo_surface_flush(surface);
   unsigned char* data = cairo_image_surface_get_data(surface);
   const int stride = cairo_image_surface_get_stride(surface);
