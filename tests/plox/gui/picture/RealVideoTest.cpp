@@ -138,8 +138,8 @@ TEST_F(RealVideoTest, OnARealClockALoopingClipKeepsMovingAfterItStartsOver) {
   runtime::setProgramClock(real);  // the fixture puts its own back
   auto clip = viewClip();
   auto view = plox::Picture::getInstance(clip);
-  // Without sound, nothing but the pictures taken wakes a decoder waiting for room; large
-  // pictures fill its queue before the loop's end.
+  // A clip without sound, so only the pictures taken move the decoder on, with pictures large
+  // enough to fill its queue before the loop's end.
   view->fill(runtime::Value::record({{"video", "clip-720p.mp4"}}));
   view->video()->loop(3);
   view->play();
@@ -153,8 +153,8 @@ TEST_F(RealVideoTest, OnARealClockALoopingClipKeepsMovingAfterItStartsOver) {
   for (int i = 0; i < 600 && !player.streaming; ++i) pace();
   ASSERT_TRUE(player.streaming);
   // Near the end of the first pass (1.5 s of the 2 s clip) the decoder is given the time to
-  // fill its queue (a build with checks decodes these large pictures at about their pace), so
-  // the pass starts over from a full queue.
+  // fill its queue (a build with checks decodes these large pictures at about their pace).
+  // The loop's seek comes in the tick that took a picture, so the decoder has room again then.
   for (int i = 0; i < 400 && player.position < 1.3; ++i) pace();
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   double before = 0;
