@@ -86,7 +86,7 @@ struct PlayingClip {
     video->refresh();
   }
 
-  // Changes with every picture swapped in (the decoder rewrites one bitmap).
+  // Changes with every picture swapped in (each a bitmap of its own, marked new when taken).
   std::uint64_t shown() const { return video->bitmapData() ? video->bitmapData()->revision() : 0; }
 };
 
@@ -131,7 +131,7 @@ void BM_VideoTick720p(benchmark::State& state) {
   state.counters["pictures_per_tick"] = ticks > 0 ? swaps / ticks : 0;
   state.counters["drawn_per_tick"] = ticks > 0 ? drawn / ticks : 0;
   // The two parts of the tick, in milliseconds per tick: the swap (network step, poll and the
-  // picture's copy into the shown bitmap) and the render.
+  // hand-over of the picture due, made by the worker at the size it is drawn at) and the render.
   state.counters["swap_ms"] = ticks > 0 ? swapMs / ticks : 0;
   state.counters["render_ms"] = ticks > 0 ? renderMs / ticks : 0;
 }

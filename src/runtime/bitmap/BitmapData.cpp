@@ -311,9 +311,9 @@ int BitmapData::height() const { return surface_ ? cairo_image_surface_get_heigh
 
 void BitmapData::touch() { revision_ = nextRevision(); }
 
-void BitmapData::markDirty() {
+void BitmapData::markDirty(bool opaqueKept) {
   if (!surface_) return;
-  if (!transparent_) alphaHoles_ = true;
+  if (!transparent_ && !opaqueKept) alphaHoles_ = true;
   cairo_surface_mark_dirty(surface_);
   touch();
 }

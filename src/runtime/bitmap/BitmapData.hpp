@@ -154,7 +154,8 @@ class BitmapData : public Object {
   // The backing surface (nullptr after dispose()). Readers flush it first; whoever writes to it
   // directly calls markDirty() afterwards.
   cairo_surface_t* surface() const { return surface_; }
-  void markDirty();
+  // `opaqueKept`: the writer kept every alpha at 0xFF (an opaque bitmap may still be copied).
+  void markDirty(bool opaqueKept = false);
   std::uint64_t revision() const { return revision_; }
 
  private:

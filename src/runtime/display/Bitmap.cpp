@@ -1,5 +1,7 @@
 #include "runtime/display/Bitmap.hpp"
 
+#include <cmath>
+
 namespace runtime {
 
 Bitmap::Bitmap(std::shared_ptr<BitmapData> data, std::string pixelSnapping, bool smoothing)
@@ -23,9 +25,18 @@ void Bitmap::setPixelSnapping(std::string mode) {
   invalidate(true);
 }
 
+void Bitmap::setPixelScale(double sx, double sy) {
+  if (!(std::isfinite(sx) && std::isfinite(sy) && sx > 0 && sy > 0)) return;
+  if (sx == pixelScaleX_ && sy == pixelScaleY_) return;
+  pixelScaleX_ = sx;
+  pixelScaleY_ = sy;
+  invalidate(true);
+}
+
 Rectangle Bitmap::contentBounds(bool) const {
   if (!data_ || data_->disposed()) return {};
-  return data_->rect();
+  const Rectangle r = data_->rect();
+  return {0, 0, r.width * pixelScaleX_, r.height * pixelScaleY_};
 }
 
 bool Bitmap::hitTestContent(double lx, double ly) const {
@@ -33,7 +44,14 @@ bool Bitmap::hitTestContent(double lx, double ly) const {
 }
 
 void Bitmap::paintContent(PaintContext& ctx) const {
-  if (data_) ctx.drawImage(*data_, smoothing_);
+  if (!data_) return;
+  const bool scaled = pixelScaleX_ != 1 || pixelScaleY_ != 1;
+  if (scaled) {
+    ctx.save();
+    ctx.scale(pixelScaleX_, pixelScaleY_);
+  }
+  ctx.drawImage(*data_, smoothing_);
+  if (scaled) ctx.restore();
 }
 
 }  // namespace runtime

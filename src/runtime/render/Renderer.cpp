@@ -444,21 +444,32 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     // too, to stay on the safe side).
     if (collectBitmaps_) shownBitmaps_.emplace_back(data, data->revision());
     Rectangle r = data->rect();
-    if (intersect(roundOut(m.transformRect(r)), f.area).empty()) return;
+    // The bitmap's pixels to the device.
+    Matrix placed = Matrix(bitmap->pixelScaleX(), 0, 0, bitmap->pixelScaleY(), 0, 0).then(m);
+    if (intersect(roundOut(placed.transformRect(r)), f.area).empty()) return;
     ++stats_.objects;
     cairo_surface_flush(data->surface());
+    // A scale that changes the bitmap's size by less than half a pixel is rounding (a picture
+    // made at the size it is drawn at): it is shown 1:1, not resampled.
+    if (placed.b == 0 && placed.c == 0 && std::abs(placed.a - 1) * r.width <= 0.5 &&
+        std::abs(placed.d - 1) * r.height <= 0.5 && (placed.a != 1 || placed.d != 1)) {
+      placed.a = placed.d = 1;
+    }
     // Unscaled, unturned bitmaps land on whole pixels unless snapping is off.
-    Matrix placed = m;
-    if (bitmap->pixelSnapping() != "never" && m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1) {
-      placed.tx = std::round(m.tx);
-      placed.ty = std::round(m.ty);
+    const bool unscaled = placed.a == 1 && placed.b == 0 && placed.c == 0 && placed.d == 1;
+    if (bitmap->pixelSnapping() != "never" && unscaled) {
+      placed.tx = std::round(placed.tx);
+      placed.ty = std::round(placed.ty);
     }
     // A fully opaque bitmap on whole pixels is copied, not blended (the full-stage picture).
     if (op == CAIRO_OPERATOR_OVER && alpha >= 1 && data->fullyOpaque() && placed.a == 1 &&
         placed.b == 0 && placed.c == 0 && placed.d == 1 && placed.tx == std::floor(placed.tx) &&
         placed.ty == std::floor(placed.ty))
       op = CAIRO_OPERATOR_SOURCE;
-    bool smooth = bitmap->smoothing() || (f.smoothing && f.drawSource);
+    // On whole pixels 1:1 there is nothing to smooth.
+    const bool whole =
+        unscaled && placed.tx == std::floor(placed.tx) && placed.ty == std::floor(placed.ty);
+    bool smooth = !whole && (bitmap->smoothing() || (f.smoothing && f.drawSource));
     blit(cr, data->surface(), placed, alpha, op, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
     return;
   }

@@ -69,7 +69,10 @@ void NetStream::open(const std::optional<std::string>& address) {
   }
   decoder_ = factory()();
   ++generation_;
-  if (decoder_) decoder_->setSoundTransform(soundTransform_);
+  if (decoder_) {
+    decoder_->setSoundTransform(soundTransform_);
+    decoder_->setDrawnScale(drawnScaleX_, drawnScaleY_);  // so even the first picture fits
+  }
   if (!decoder_ || !decoder_->open(address, bufferTime)) {
     decoder_.reset();
     trace("NetStream: cannot play " + what);
@@ -136,6 +139,15 @@ double NetStream::bytesLoaded() const { return decoder_ ? decoder_->bytesLoaded(
 double NetStream::bytesTotal() const { return decoder_ ? decoder_->bytesTotal() : 0; }
 std::shared_ptr<BitmapData> NetStream::frame() const {
   return decoder_ ? decoder_->frame() : nullptr;
+}
+
+int NetStream::videoWidth() const { return decoder_ ? decoder_->videoSize().first : 0; }
+int NetStream::videoHeight() const { return decoder_ ? decoder_->videoSize().second : 0; }
+
+void NetStream::setDrawnScale(double sx, double sy) {
+  drawnScaleX_ = sx;
+  drawnScaleY_ = sy;
+  if (decoder_) decoder_->setDrawnScale(sx, sy);
 }
 
 void NetStream::status(const std::string& code) {

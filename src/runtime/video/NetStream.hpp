@@ -17,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/bitmap/BitmapData.hpp"
@@ -42,8 +43,17 @@ class VideoDecoder {
   virtual double time() const = 0;
   // The length from the stream's metadata, once known.
   virtual std::optional<double> length() const = 0;
-  // The current picture, or none before the first one.
+  // The current picture, or none before the first one. It may be smaller than the video (see
+  // setDrawnScale).
   virtual std::shared_ptr<BitmapData> frame() const = 0;
+  // The video's own size, 0 x 0 before it is known.
+  virtual std::pair<int, int> videoSize() const {
+    const auto picture = frame();
+    return picture ? std::pair(picture->width(), picture->height()) : std::pair(0, 0);
+  }
+  // The scale from the video's pixels to output pixels where it is shown: a decoder may make
+  // its pictures at the size they cover (never larger than the video's), from the next one on.
+  virtual void setDrawnScale(double /*sx*/, double /*sy*/) {}
   virtual double bytesLoaded() const = 0;
   virtual double bytesTotal() const = 0;
   // The volume and pan of the stream's sound (the mixer's own transform comes on top).
@@ -99,6 +109,14 @@ class NetStream {
   double bytesLoaded() const;
   double bytesTotal() const;
   std::shared_ptr<BitmapData> frame() const;
+  // The video's own size (the picture may be made smaller, at the size it is drawn at), 0
+  // before it is known.
+  int videoWidth() const;
+  int videoHeight() const;
+  // The scale from the video's pixels to output pixels where it is shown (Video tells it when
+  // attached and every refresh; kept for the streams played after): the pictures are made at
+  // the size the video covers on the output.
+  void setDrawnScale(double sx, double sy);
   bool isOpen() const { return decoder_ != nullptr; }
 
  private:
@@ -109,6 +127,7 @@ class NetStream {
   std::uint64_t generation_ = 0;  // a new decoder or a close: news of the old one is dropped
   bool metaSent_ = false;
   SoundTransform soundTransform_;
+  double drawnScaleX_ = 1, drawnScaleY_ = 1;
 };
 
 }  // namespace runtime

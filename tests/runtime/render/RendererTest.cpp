@@ -148,6 +148,51 @@ TEST(Renderer, BitmapsSnapToWholePixels) {
   EXPECT_NE(pixelAt(r.pixels(), 2, 0), 0xFFFFFFFFu);
 }
 
+TEST(Renderer, ABitmapScaledByLessThanHalfAPixelIsShownOneToOne) {
+  // A picture made at the size it is drawn at: its pixel scale and the object's scale cancel
+  // but for rounding, and every pixel lands on its own device pixel, unsmoothed.
+  auto px = std::make_shared<BitmapData>(40, 10, false, 0xFF000000);
+  for (int x = 0; x < 40; x += 2) px->fillRect({double(x), 0, 1, 10}, 0xFFFFFFFF);
+  struct Case {
+    double pixelScale, scale, x;
+    bool exact;
+  };
+  for (const Case c : {Case{2, 0.5, 3, true}, Case{1.6, 0.62, 3.3, true}, Case{1, 1.0124, 3, true},
+                       Case{1, 1.03, 3, false}, Case{1, 0.97, 3, false}}) {
+    Stage stage(50, 10);
+    stage.setColor(0x00FF00);
+    auto shown = std::make_shared<Bitmap>(px, "auto", true);
+    shown->setPixelScale(c.pixelScale, c.pixelScale);
+    shown->setScaleX(c.scale);
+    shown->setScaleY(c.scale);
+    shown->setX(c.x);
+    stage.addChild(shown);
+    Renderer r;
+    r.renderStage(stage);
+    bool same = true;
+    for (int x = 0; x < 40; ++x)
+      same = same && pixelAt(r.pixels(), 3 + x, 0) == px->getPixel32(x, 0);
+    EXPECT_EQ(same, c.exact) << c.pixelScale << " x " << c.scale;
+  }
+}
+
+TEST(Renderer, ABitmapsPixelScaleSetsItsSize) {
+  auto px = std::make_shared<BitmapData>(10, 5, false, 0xFF0000FF);
+  auto shown = std::make_shared<Bitmap>(px);
+  shown->setPixelScale(4, 2);
+  EXPECT_DOUBLE_EQ(shown->width(), 40);
+  EXPECT_DOUBLE_EQ(shown->height(), 10);
+  shown->setPixelScale(0, 2);  // refused
+  EXPECT_DOUBLE_EQ(shown->width(), 40);
+  Stage stage(50, 12);
+  stage.addChild(shown);
+  Renderer r;
+  r.renderStage(stage);
+  EXPECT_EQ(pixelAt(r.pixels(), 39, 9), 0xFF0000FFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 41, 9), 0xFFFFFFFFu);
+  EXPECT_EQ(pixelAt(r.pixels(), 39, 11), 0xFFFFFFFFu);
+}
+
 TEST(Renderer, OpaquePictureWithErasedHoles) {
   // The full-stage picture: copied while fully opaque, blended once discs were erased from it.
   Stage stage(20, 20);

@@ -1,6 +1,10 @@
 // Playing the test clips on the real decoder: the first picture, the length, pacing on the
 // stepped clock, seek and pause, the end and looping, appended bytes, and buffering.
+#include <chrono>
+#include <thread>
+
 #include "VideoFixture.hpp"
+#include "support/PacedClock.hpp"
 
 namespace videotest {
 namespace {
@@ -142,15 +146,6 @@ TEST_F(VideoTest, PlaybackWaitsForItsBufferOrTheWholeStream) {
   EXPECT_EQ(barLeft(*stream->frame()), 120);
 }
 
-// A checksum of every pixel of the stream's picture.
-std::uint64_t checksum(const runtime::BitmapData& picture) {
-  std::uint64_t sum = 1469598103934665603ull;
-  for (int y = 0; y < picture.height(); ++y)
-    for (int x = 0; x < picture.width(); ++x)
-      sum = (sum ^ picture.getPixel32(x, y)) * 1099511628211ull;
-  return sum;
-}
-
 TEST_F(VideoTest, ASteppedRunShowsTheSamePicturesEachTime) {
   auto run = [&] {
     std::vector<std::uint64_t> seen;
@@ -188,6 +183,39 @@ TEST_F(VideoTest, PlaybackHoldsWhenTheBytesRunOutAndGoesOnWhenMoreCome) {
   tick(31);
   EXPECT_NEAR(stream->time(), held + 0.5, 1e-9);
   EXPECT_EQ(codes, std::vector<std::string>{NetStream::PLAY_START});
+}
+
+TEST_F(VideoTest, OnARealClockPicturesGoOnAfterASeekWhilePlaying) {
+  auto real = std::make_shared<testsupport::PacedClock>();
+  runtime::setProgramClock(real);  // TearDown puts the fixture's own back
+  const auto pace = [&] {
+    real->tick();
+    runtime::Network::poll();
+    stream->poll();
+  };
+  // Without sound, nothing but the pictures taken wakes a worker that waits for room.
+  stream->play("clip-silent.mkv");
+  for (int i = 0; i < 600 && codes.empty(); ++i) pace();
+  ASSERT_EQ(codes, std::vector<std::string>{NetStream::PLAY_START});
+  for (int i = 0; i < 30; ++i) pace();
+  // The worker fills its queue ahead of the playhead (a second of pictures, short of the
+  // clip's end), then the seek comes and the worker has done it before the next poll, as at a
+  // window's pace.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  stream->seek(0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // From the start again the picture due is shown tick after tick (the one held from before
+  // the seek matches for three ticks at most). The container keeps whole milliseconds, so a
+  // picture due on a tick may come a millisecond after it.
+  int inStep = 0;
+  while (inStep < 12 && stream->time() < 1.8) {
+    pace();
+    const int bar = barLeft(*stream->frame());
+    const bool due = bar == barAt(stream->time()) || bar == barAt(stream->time() - 0.001);
+    inStep = due ? inStep + 1 : 0;
+  }
+  EXPECT_EQ(inStep, 12) << "at " << stream->time() << " s the bar is at "
+                        << barLeft(*stream->frame());
 }
 
 }  // namespace

@@ -40,6 +40,15 @@ inline int barAt(double seconds, int width = 320) {
   return 8 * static_cast<int>(std::floor(seconds * 30 + 1e-6)) % width;
 }
 
+// A checksum of every pixel of a picture.
+inline std::uint64_t checksum(const runtime::BitmapData& picture) {
+  std::uint64_t sum = 1469598103934665603ull;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      sum = (sum ^ picture.getPixel32(x, y)) * 1099511628211ull;
+  return sum;
+}
+
 class VideoTest : public ::testing::Test {
  protected:
   static constexpr double kTickMs = 1000.0 / 60;

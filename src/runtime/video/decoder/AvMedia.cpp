@@ -8,6 +8,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -289,24 +291,34 @@ bool AvMedia::emitPicture(const AVFrame* frame, Output& out) {
       frame->height > kMaxSide)
     return true;
   const auto format = static_cast<AVPixelFormat>(frame->format);
-  // A stream may change its size on the way; the picture keeps the first.
-  scaler_ =
-      sws_getCachedContext(scaler_, frame->width, frame->height, format, info_.width, info_.height,
-                           AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  // A stream may change its size on the way; the picture keeps the first (or the size asked).
+  auto [width, height] = out.pictureSize();
+  width = std::clamp(width, 1, info_.width);
+  height = std::clamp(height, 1, info_.height);
+  // Scaled down in the same pass, with a filter that averages what it leaves out.
+  scaler_ = sws_getCachedContext(scaler_, frame->width, frame->height, format, width, height,
+                                 AV_PIX_FMT_RGB32, width == info_.width ? SWS_BILINEAR : SWS_AREA,
+                                 nullptr, nullptr, nullptr);
   if (!scaler_) return true;
-  std::vector<std::uint32_t> pixels = out.pixelBuffer();
+  std::shared_ptr<BitmapData> picture = out.pictureBuffer(width, height);
+  cairo_surface_t* surface = picture ? picture->surface() : nullptr;
+  if (!surface) return true;
   const auto started = std::chrono::steady_clock::now();
-  pixels.resize(static_cast<std::size_t>(info_.width) * static_cast<std::size_t>(info_.height));
-  std::uint8_t* planes[4] = {reinterpret_cast<std::uint8_t*>(pixels.data()), nullptr, nullptr,
-                             nullptr};
-  const int strides[4] = {info_.width * 4, 0, 0, 0};
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::uint8_t* planes[4] = {data, nullptr, nullptr, nullptr};
+  const int strides[4] = {stride, 0, 0, 0};
   sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, planes, strides);
   // The picture is opaque, whatever alpha the source had or the conversion made of it (a
   // palette's, say), so the pixels are valid premultiplied ones.
-  for (auto& p : pixels) p |= 0xFF000000u;
+  for (int y = 0; y < height; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+  }
   ++work_.pictures;
   count(work_.nanoseconds, started);
-  return out.picture(pts, info_.frameSeconds, std::move(pixels));
+  return out.picture(pts, info_.frameSeconds, std::move(picture));
 }
 
 bool AvMedia::emitSound(const AVFrame* frame, Output& out) {

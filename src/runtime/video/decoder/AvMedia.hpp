@@ -1,6 +1,7 @@
 #pragma once
 // One opened stream of FFmpeg's libraries over caller-given I/O callbacks: the demuxer, the
-// picture's decoder with its conversion to ARGB32 at the picture's size, and the sound's
+// picture's decoder with its conversion to ARGB32 at the size asked for (scaled in the same
+// pass), and the sound's
 // decoder with its resampling to signed 16-bit stereo at the output's rate. Used by one thread.
 //
 // Only the containers and codecs named in the source are accepted, and the demuxer may open
@@ -9,9 +10,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "runtime/bitmap/BitmapData.hpp"
 
 struct AVFormatContext;
 struct AVIOContext;
@@ -44,10 +49,13 @@ class AvMedia {
   class Output {
    public:
     virtual ~Output() = default;
-    // A buffer for the next picture (it is resized as needed).
-    virtual std::vector<std::uint32_t> pixelBuffer() = 0;
+    // The size to make the next picture at (at most the video's own).
+    virtual std::pair<int, int> pictureSize() = 0;
+    // An opaque bitmap of that size for the next picture to be written into (its pixels are
+    // not shown anywhere meanwhile), or nullptr when none can be had.
+    virtual std::shared_ptr<BitmapData> pictureBuffer(int width, int height) = 0;
     // A picture at `pts` lasting `seconds`; false: stop decoding (the caller looks why).
-    virtual bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) = 0;
+    virtual bool picture(double pts, double seconds, std::shared_ptr<BitmapData>&& picture) = 0;
     virtual bool sound(double pts, std::vector<std::int16_t>&& samples) = 0;
     // Whether a picture would be taken now without waiting.
     virtual bool roomForPicture() = 0;

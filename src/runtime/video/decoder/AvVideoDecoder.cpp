@@ -4,11 +4,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <cairo.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -50,8 +47,8 @@ struct AvVideoDecoder::State {
   double anchorMs = 0;
   bool lateTraced = false;
 
-  std::shared_ptr<BitmapData> picture;
-  std::vector<std::uint32_t> pixels;
+  std::shared_ptr<BitmapData> picture;         // the worker's bitmap of the picture shown
+  std::pair<double, double> drawnScale{1, 1};  // told by the Video
 
   std::shared_ptr<PcmOutput> pcm;
   std::uint64_t pcmDevice = 0;
@@ -88,10 +85,12 @@ void AvVideoDecoder::startWorker() {
   const SoundTransform transform = s.transform;
   const bool bytesSource = s.bytesSource;
   const double bufferSeconds = s.bufferSeconds;
+  const auto drawnScale = s.drawnScale;
   std::string what = std::move(s.what);
   s.worker.reset();  // stops and joins the old one first
   s = State{};
   s.transform = transform;
+  s.drawnScale = drawnScale;
   s.bytesSource = bytesSource;
   s.bufferSeconds = bufferSeconds;
   s.what = std::move(what);
@@ -99,6 +98,7 @@ void AvVideoDecoder::startWorker() {
   s.pcmDevice = SoundMixer::deviceGeneration();
   s.pcmRate = s.pcm ? s.pcm->rate() : 0;
   s.worker = std::make_unique<DecodeWorker>(Network::maxReplyBytes(), s.pcmRate, s.bytesSource);
+  s.worker->setPictureScale(s.drawnScale.first, s.drawnScale.second);
 }
 
 void AvVideoDecoder::load(const std::string& address) {
@@ -224,11 +224,11 @@ std::vector<std::string> AvVideoDecoder::poll() {
 
 bool AvVideoDecoder::takePicture(bool stepped) {
   State& s = *state_;
-  if (!stepped || s.broken) return s.worker->takeDue(s.playhead, s.pixels);
+  if (!stepped || s.broken) return s.worker->takeDue(s.playhead, s.picture);
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::milliseconds(static_cast<long>(kSteppedWaitMs));
   bool late = false;
-  const bool taken = s.worker->takeDue(s.playhead, s.pixels, &deadline, &late);
+  const bool taken = s.worker->takeDue(s.playhead, s.picture, &deadline, &late);
   if (late && !s.lateTraced) {
     s.lateTraced = true;
     trace("NetStream: the decoder of " + s.what + " is late; going on without waiting");
@@ -237,21 +237,8 @@ bool AvVideoDecoder::takePicture(bool stepped) {
 }
 
 void AvVideoDecoder::show() {
-  State& s = *state_;
-  const int w = s.info->width, h = s.info->height;
-  if (s.pixels.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
-  if (!s.picture) s.picture = BitmapData::create(w, h, false, 0xFF000000);
-  if (!s.picture || !s.picture->surface()) return;
-  cairo_surface_t* surface = s.picture->surface();
-  cairo_surface_flush(surface);
-  unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
-  for (int y = 0; y < h; ++y) {
-    std::memcpy(data + static_cast<std::ptrdiff_t>(y) * stride,
-                s.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w),
-                static_cast<std::size_t>(w) * 4);
-  }
-  s.picture->markDirty();
+  // The worker wrote the pixels; they are new to whoever draws them, and opaque still.
+  if (State& s = *state_; s.picture) s.picture->markDirty(true);
 }
 
 void AvVideoDecoder::feedSound(bool stepped) {
@@ -317,6 +304,19 @@ void AvVideoDecoder::close() {
 double AvVideoDecoder::time() const { return state_->playhead; }
 std::optional<double> AvVideoDecoder::length() const { return state_->length; }
 std::shared_ptr<BitmapData> AvVideoDecoder::frame() const { return state_->picture; }
+
+std::pair<int, int> AvVideoDecoder::videoSize() const {
+  const State& s = *state_;
+  return s.info ? std::pair(s.info->width, s.info->height) : std::pair(0, 0);
+}
+
+void AvVideoDecoder::setDrawnScale(double sx, double sy) {
+  State& s = *state_;
+  const std::pair scale(sx, sy);
+  if (scale == s.drawnScale) return;
+  s.drawnScale = scale;
+  if (s.worker) s.worker->setPictureScale(sx, sy);
+}
 double AvVideoDecoder::bytesLoaded() const {
   const State& s = *state_;
   return s.bytesSource && s.worker ? static_cast<double>(s.worker->bytesIn()) : s.bytesLoaded;

@@ -21,13 +21,16 @@
 // device (SoundDevice::openPcm), as far as the playhead (plus kSoundLeadSeconds on a real
 // clock), at the stream's volume times the mixer's.
 //
-// Pictures: opaque ARGB32 at the video's own size, at most AvMedia::kMaxSide on a side, in
-// one bitmap that is rewritten as pictures come.
+// Pictures: opaque ARGB32 bitmaps, made by the worker at the size they are drawn at
+// (setDrawnScale, never larger than the video's own, at most AvMedia::kMaxSide on a side) and
+// handed over whole: each picture is a bitmap of its own, from a small pool the worker reuses
+// once nobody holds one any more.
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "runtime/video/NetStream.hpp"
@@ -65,6 +68,8 @@ class AvVideoDecoder final : public VideoDecoder {
   double time() const override;
   std::optional<double> length() const override;
   std::shared_ptr<BitmapData> frame() const override;
+  std::pair<int, int> videoSize() const override;
+  void setDrawnScale(double sx, double sy) override;
   double bytesLoaded() const override;
   double bytesTotal() const override;
   void setSoundTransform(const SoundTransform& transform) override;

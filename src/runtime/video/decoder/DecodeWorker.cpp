@@ -62,6 +62,12 @@ void DecodeWorker::seek(double seconds) {
   std::lock_guard<std::mutex> lock(mutex_);
   seekTo_ = std::max(0.0, seconds);
   ++generation_;
+  // What was decoded before is never shown: it must not hold the room the worker waits for.
+  while (!pictures_.empty()) {
+    spare(std::move(pictures_.front().bitmap));
+    pictures_.pop_front();
+  }
+  while (!sounds_.empty()) dropSound();
   blocked_ = false;
   changed_.notify_all();
 }
@@ -197,27 +203,59 @@ std::string DecodeWorker::truncation(const Info& info) const {
   return text;
 }
 
-std::vector<std::uint32_t> DecodeWorker::pixelBuffer() {
+void DecodeWorker::setPictureScale(double sx, double sy) {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (spare_.empty()) return {};
-  std::vector<std::uint32_t> buffer = std::move(spare_.back());
-  spare_.pop_back();
-  return buffer;
+  scaleX_ = sx;
+  scaleY_ = sy;
 }
 
-bool DecodeWorker::picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) {
+std::pair<int, int> DecodeWorker::pictureSize() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const auto side = [](double scale, int own) {
+    const double made = std::round(scale * own);
+    return std::isfinite(made) ? static_cast<int>(std::clamp(made, 1.0, double(own))) : own;
+  };
+  const int w = info_ ? info_->width : 1, h = info_ ? info_->height : 1;
+  return {side(scaleX_, w), side(scaleY_, h)};
+}
+
+std::shared_ptr<BitmapData> DecodeWorker::pictureBuffer(int width, int height) {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Only a bitmap nobody else holds (shown, drawn, kept by a caller) is written into again;
+    // the spare list itself is the only place it could be copied from.
+    for (auto it = spare_.begin(); it != spare_.end(); ++it) {
+      if (it->use_count() != 1 || (*it)->width() != width || (*it)->height() != height) continue;
+      std::shared_ptr<BitmapData> bitmap = std::move(*it);
+      spare_.erase(it);
+      return bitmap;
+    }
+    // Of another size: not needed again.
+    std::erase_if(spare_, [&](const std::shared_ptr<BitmapData>& b) {
+      return b->width() != width || b->height() != height;
+    });
+  }
+  return BitmapData::create(width, height, false, 0xFF000000);
+}
+
+bool DecodeWorker::picture(double pts, double seconds, std::shared_ptr<BitmapData>&& bitmap) {
   std::unique_lock<std::mutex> lock(mutex_);
   waitBlocked(lock, [&] {
     return stopped_ || generation_ != doneGeneration_ || pictures_.size() < frameCap_;
   });
   if (stopped_ || generation_ != doneGeneration_) {
-    spare_.push_back(std::move(pixels));
+    spare(std::move(bitmap));
     return false;
   }
-  pictures_.push_back({pts, doneGeneration_, std::move(pixels)});
+  pictures_.push_back({pts, doneGeneration_, std::move(bitmap)});
   lastPictureEnd_ = pts + seconds;
   changed_.notify_all();
   return true;
+}
+
+void DecodeWorker::spare(std::shared_ptr<BitmapData>&& bitmap) {
+  if (bitmap && spare_.size() < frameCap_ + 2) spare_.push_back(std::move(bitmap));
+  bitmap.reset();
 }
 
 template <class Ready>
@@ -273,38 +311,41 @@ bool DecodeWorker::settled(double playhead) const {
   return (picture && sound) || blocked_;
 }
 
-bool DecodeWorker::takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+bool DecodeWorker::takeDue(double playhead, std::shared_ptr<BitmapData>& picture,
                            const std::chrono::steady_clock::time_point* deadline, bool* late) {
   std::unique_lock<std::mutex> lock(mutex_);
-  bool taken = popDue(playhead, pixels);
+  bool taken = popDue(playhead, picture);
   if (late) *late = false;
   if (!deadline) return taken;
   // Pictures due are taken while waiting, so a worker held up by a full queue goes on.
   while (!settled(playhead)) {
     if (changed_.wait_until(lock, *deadline) == std::cv_status::timeout) {
-      taken = popDue(playhead, pixels) || taken;
+      taken = popDue(playhead, picture) || taken;
       if (late) *late = !settled(playhead);
       break;
     }
-    taken = popDue(playhead, pixels) || taken;
+    taken = popDue(playhead, picture) || taken;
   }
   return taken;
 }
 
-bool DecodeWorker::popDue(double playhead, std::vector<std::uint32_t>& pixels) {
+bool DecodeWorker::popDue(double playhead, std::shared_ptr<BitmapData>& picture) {
   bool taken = false;
+  bool popped = false;
   while (!pictures_.empty()) {
     Picture& p = pictures_.front();
     if (p.generation == generation_ && p.pts > playhead + kSameTime) break;
     if (p.generation == generation_) {
-      std::swap(pixels, p.pixels);
+      std::swap(picture, p.bitmap);
       taken = true;
     }
-    if (spare_.size() < frameCap_ + 2) spare_.push_back(std::move(p.pixels));
+    spare(std::move(p.bitmap));
     pictures_.pop_front();
+    popped = true;
     blocked_ = false;  // the worker may go on: it says so again if not
   }
-  if (taken) changed_.notify_all();
+  // Any room made wakes a worker waiting for it, also when only stale pictures went.
+  if (popped) changed_.notify_all();
   return taken;
 }
 

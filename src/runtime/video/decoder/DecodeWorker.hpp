@@ -12,11 +12,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "runtime/video/decoder/AvMedia.hpp"
@@ -67,12 +69,18 @@ class DecodeWorker final : private AvMedia::Output {
   // The picture decoder's work so far (any thread).
   const AvMedia::Work& work() const { return work_; }
 
-  // Moves the newest picture due at `playhead` into `pixels` (width x height ARGB32); false
-  // when none is newer than what was taken before. With a deadline it first waits, until then,
+  // Main thread: the scale to make pictures at from the next one on (the video's size times
+  // it, rounded, at least 1 x 1 and never larger than the video's).
+  void setPictureScale(double sx, double sy);
+
+  // Moves the newest picture due at `playhead` into `picture` (an opaque bitmap at the size
+  // asked when it was made; the one it replaces goes back to the worker, which writes into it
+  // again only once nobody else holds it); false when none is newer than what was taken
+  // before. With a deadline it first waits, until then,
   // for the worker to have what the playhead needs: the picture after `playhead` and the sound
   // up to it, the end, a failure, or a wait of its own (for bytes, or for pictures or sound to
   // be taken); `late` tells whether the deadline passed.
-  bool takeDue(double playhead, std::vector<std::uint32_t>& pixels,
+  bool takeDue(double playhead, std::shared_ptr<BitmapData>& picture,
                const std::chrono::steady_clock::time_point* deadline = nullptr,
                bool* late = nullptr);
   // Writes the sound from `from` up to `until` seconds into `out`; returns where it got to.
@@ -82,7 +90,7 @@ class DecodeWorker final : private AvMedia::Output {
   struct Picture {
     double pts = 0;
     std::uint64_t generation = 0;
-    std::vector<std::uint32_t> pixels;
+    std::shared_ptr<BitmapData> bitmap;
   };
   struct Sound {
     double pts = 0;
@@ -93,8 +101,9 @@ class DecodeWorker final : private AvMedia::Output {
   void run();
   // AvMedia::Output, called from the worker with the lock free; false once stopped or when a
   // seek is asked for.
-  std::vector<std::uint32_t> pixelBuffer() override;
-  bool picture(double pts, double seconds, std::vector<std::uint32_t>&& pixels) override;
+  std::pair<int, int> pictureSize() override;
+  std::shared_ptr<BitmapData> pictureBuffer(int width, int height) override;
+  bool picture(double pts, double seconds, std::shared_ptr<BitmapData>&& bitmap) override;
   bool sound(double pts, std::vector<std::int16_t>&& samples) override;
   bool roomForPicture() override;
   void fail(const std::string& why);
@@ -111,7 +120,9 @@ class DecodeWorker final : private AvMedia::Output {
   template <class Ready>
   void waitBlocked(std::unique_lock<std::mutex>& lock, Ready ready);
   // takeDue's work, with the lock held.
-  bool popDue(double playhead, std::vector<std::uint32_t>& pixels);
+  bool popDue(double playhead, std::shared_ptr<BitmapData>& picture);
+  // Keeps a bitmap done with for another picture (lock held).
+  void spare(std::shared_ptr<BitmapData>&& bitmap);
 
   const std::size_t maxBytes_;
   const int audioRate_;
@@ -140,7 +151,8 @@ class DecodeWorker final : private AvMedia::Output {
   std::deque<Picture> pictures_;
   std::deque<Sound> sounds_;
   std::size_t soundFrames_ = 0;  // frames in sounds_ not yet written
-  std::vector<std::vector<std::uint32_t>> spare_;
+  std::vector<std::shared_ptr<BitmapData>> spare_;
+  double scaleX_ = 1, scaleY_ = 1;  // of the pictures made
   AvMedia::Work work_;
 
   std::thread thread_;

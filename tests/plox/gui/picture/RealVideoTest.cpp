@@ -1,12 +1,16 @@
 // The media view's video player on the program's real decoder and a real clip: the picture
 // comes and fits, the duration is the clip's length less half a second, loops play it again,
 // and a clip that cannot play is reported and never shown.
+#include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <thread>
 
 #include "PictureFixture.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/sound/NullSoundDevice.hpp"
 #include "runtime/video/decoder/AvVideoDecoder.hpp"
+#include "support/PacedClock.hpp"
 
 namespace picturetest {
 namespace {
@@ -15,7 +19,7 @@ class RealVideoTest : public PictureTest {
  protected:
   void SetUp() override {
     PictureTest::SetUp();
-    for (const char* clip : {"clip.mp4", "audio-only.m4a"})
+    for (const char* clip : {"clip.mp4", "clip-720p.mp4", "audio-only.m4a"})
       fs::copy_file(fs::path(PLOX_SOURCE_DIR) / "tests/media" / clip, folder / clip);
     runtime::AvVideoDecoder::install();
   }
@@ -81,6 +85,18 @@ TEST_F(RealVideoTest, TheSoundSwitchAndTheEffectsVolumeReachAClipsSound) {
   EXPECT_NEAR(loudest(*voice), full, 0.1 * full);
 }
 
+// Where the clip's black bar is in the player's picture, in the video's own pixels (the
+// picture is made at the size it is drawn at), or -1.
+int barOf(const plox::VideoWrapper& player) {
+  const auto picture = player.picture()->bitmapData();
+  for (int x = 0; picture && x < picture->width(); ++x) {
+    const std::uint32_t p = picture->getPixel(x, picture->height() / 4);
+    if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120)
+      return static_cast<int>(std::lround(x * player.videoWidth() / picture->width()));
+  }
+  return -1;
+}
+
 TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
   auto clip = viewClip();
   auto view = plox::Picture::getInstance(clip);
@@ -90,14 +106,7 @@ TEST_F(RealVideoTest, DraggingTheSeekBarOfAPausedVideoShowsThePictureThere) {
   ASSERT_TRUE(view->video()->streaming);
   view->seekAndPause(40);  // 40 % of the 2.5 s: 1 s in, where the bar is at 240
   step(2);
-  auto bar = [&] {
-    const auto picture = view->video()->picture()->bitmapData();
-    for (int x = 0; picture && x < picture->width(); ++x) {
-      const std::uint32_t p = picture->getPixel(x, 60);
-      if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 120) return x;
-    }
-    return -1;
-  };
+  const auto bar = [&] { return barOf(*view->video()); };
   EXPECT_EQ(bar(), 240);
   EXPECT_DOUBLE_EQ(view->video()->netStream()->time(), 1);
   // Still paused, the drag goes on: the picture follows at the next tick.
@@ -122,6 +131,54 @@ TEST_F(RealVideoTest, AClipWithoutAPictureIsReportedAndNeverShown) {
   EXPECT_TRUE(trace.contains("NetStream: cannot play audio-only.m4a: no video stream"));
   EXPECT_FALSE(player->streaming);
   EXPECT_FALSE(player->visible());
+}
+
+TEST_F(RealVideoTest, OnARealClockALoopingClipKeepsMovingAfterItStartsOver) {
+  auto real = std::make_shared<testsupport::PacedClock>();
+  runtime::setProgramClock(real);  // the fixture puts its own back
+  auto clip = viewClip();
+  auto view = plox::Picture::getInstance(clip);
+  // A clip without sound, so only the pictures taken move the decoder on, with pictures large
+  // enough to fill its queue before the loop's end.
+  view->fill(runtime::Value::record({{"video", "clip-720p.mp4"}}));
+  view->video()->loop(3);
+  view->play();
+  const auto pace = [&] {
+    real->tick();
+    runtime::Network::poll();
+    runtime::SoundMixer::poll();
+    plox::Motor::tick();
+  };
+  auto& player = *view->video();
+  for (int i = 0; i < 600 && !player.streaming; ++i) pace();
+  ASSERT_TRUE(player.streaming);
+  // Near the end of the first pass (1.5 s of the 2 s clip) the decoder is given the time to
+  // fill its queue (a build with checks decodes these large pictures at about their pace).
+  // The loop's seek comes in the tick that took a picture, so the decoder has room again then.
+  for (int i = 0; i < 400 && player.position < 1.3; ++i) pace();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  double before = 0;
+  for (int i = 0; i < 400 && player.position >= before; ++i) {
+    before = player.position;
+    pace();
+  }
+  ASSERT_LT(player.position, 1) << "started over";
+  // The second pass shows the picture due tick after tick, as the first did (timestamps are
+  // rounded, so a picture due exactly on a tick may come a millisecond after it).
+  const auto barAt = [](double seconds) {
+    return 8 * static_cast<int>(std::floor(seconds * 30 + 1e-6)) % 1280;
+  };
+  int inStep = 0;
+  for (int i = 0; i < 120 && inStep < 12; ++i) {
+    pace();
+    // Within a pixel of the drawn picture.
+    const int bar = barOf(player), slack = 1280 / player.picture()->bitmapData()->width();
+    const bool due = std::abs(bar - barAt(player.position)) <= slack ||
+                     std::abs(bar - barAt(player.position - 0.001)) <= slack;
+    inStep = due ? inStep + 1 : 0;
+  }
+  EXPECT_EQ(inStep, 12) << "at " << player.position << " s the bar is at " << barOf(player);
+  EXPECT_TRUE(player.playing);
 }
 
 }  // namespace
