@@ -164,6 +164,22 @@ TEST_F(VideoTest, ASteppedRunShowsTheSamePicturesEachTime) {
   EXPECT_NE(first.front(), first.back());
 }
 
+// The worker runs ahead of the playhead, so pictures at the old size wait in its queue when the
+// drawn size changes; a stepped run must not show them, or its pixels would depend on timing.
+TEST_F(VideoTest, ASteppedRunShowsPicturesAtANewDrawnSizeFromTheNextTick) {
+  stream->play("clip.mp4");
+  ASSERT_TRUE(tickUntilStatus());
+  tick(10);
+  stream->setDrawnScale(0.5, 0.5);
+  for (int t = 11; t <= 70; ++t) {
+    tick();
+    auto picture = stream->frame();
+    ASSERT_EQ(picture->width(), 160) << "tick " << t;
+    ASSERT_EQ(picture->height(), 120) << "tick " << t;
+    ASSERT_NEAR(barLeft(*picture), barAt(t / 60.0) / 2.0, 1) << "tick " << t;
+  }
+}
+
 TEST_F(VideoTest, PlaybackHoldsWhenTheBytesRunOutAndGoesOnWhenMoreCome) {
   stream->bufferTime = 0.5;
   const auto bytes = media("clip.mp4");

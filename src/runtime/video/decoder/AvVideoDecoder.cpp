@@ -315,7 +315,12 @@ void AvVideoDecoder::setDrawnScale(double sx, double sy) {
   const std::pair scale(sx, sy);
   if (scale == s.drawnScale) return;
   s.drawnScale = scale;
-  if (s.worker) s.worker->setPictureScale(sx, sy);
+  if (!s.worker) return;
+  const auto before = s.worker->pictureSize();
+  s.worker->setPictureScale(sx, sy);
+  // Which queued pictures were made at the old size depends on the worker's timing; on a stepped
+  // clock they are made again from the playhead, so a headless run draws the same pixels each time.
+  if (programClock().stepped() && s.worker->pictureSize() != before) seek(s.playhead);
 }
 double AvVideoDecoder::bytesLoaded() const {
   const State& s = *state_;

@@ -72,6 +72,8 @@ class DecodeWorker final : private AvMedia::Output {
   // Main thread: the scale to make pictures at from the next one on (the video's size times
   // it, rounded, at least 1 x 1 and never larger than the video's).
   void setPictureScale(double sx, double sy);
+  // The size pictures are made at now (also asked by the worker, as AvMedia::Output).
+  std::pair<int, int> pictureSize() override;
 
   // Moves the newest picture due at `playhead` into `picture` (an opaque bitmap at the size
   // asked when it was made; the one it replaces goes back to the worker, which writes into it
@@ -101,7 +103,6 @@ class DecodeWorker final : private AvMedia::Output {
   void run();
   // AvMedia::Output, called from the worker with the lock free; false once stopped or when a
   // seek is asked for.
-  std::pair<int, int> pictureSize() override;
   std::shared_ptr<BitmapData> pictureBuffer(int width, int height) override;
   bool picture(double pts, double seconds, std::shared_ptr<BitmapData>&& bitmap) override;
   bool sound(double pts, std::vector<std::int16_t>&& samples) override;
