@@ -308,7 +308,8 @@ void URLLoader::deliverFile() {
     return;
   }
   if (size > t.limit) {
-    fail(ErrorEvent::IO_ERROR, "reply larger than " + std::to_string(t.limit) + " bytes");
+    fail(ErrorEvent::IO_ERROR, "reply larger than " + std::to_string(t.limit) + " bytes", 0,
+         ERROR_REPLY_TOO_LARGE);
     return;
   }
   std::ifstream in(r.path, std::ios::binary);
@@ -352,7 +353,7 @@ void URLLoader::deliverHttp() {
   const int httpStatus = static_cast<int>(code);
   if (d.tooLarge || d.result == CURLE_FILESIZE_EXCEEDED) {
     fail(ErrorEvent::IO_ERROR, "reply larger than " + std::to_string(d.limit) + " bytes",
-         httpStatus);
+         httpStatus, ERROR_REPLY_TOO_LARGE);
   } else if (d.result != CURLE_OK) {
     // curl's detail names hosts at most; keep it out when it could quote an address.
     std::string detail = d.errbuf;
@@ -371,14 +372,14 @@ void URLLoader::deliverHttp() {
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the text may live in the released transfer
-void URLLoader::fail(const char* type, std::string text, int httpStatus) {
+void URLLoader::fail(const char* type, std::string text, int httpStatus, int errorID) {
   const std::string where = transfer_ ? transfer_->logAddress : std::string();
   if (transfer_) body_ = std::move(transfer_->received);
   releaseTransfer();
   status_ = httpStatus;
   trace("[URLLoader] " + where + " ERROR " + text);
   if (!dispatchStatus(httpStatus)) return;
-  ErrorEvent error(type, text);
+  ErrorEvent error(type, text, errorID);
   dispatchEvent(error);
 }
 

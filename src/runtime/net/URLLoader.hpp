@@ -25,6 +25,9 @@ namespace runtime {
 
 class URLLoader : public EventDispatcher {
  public:
+  // The errorID of the IO_ERROR that ends a reply past Network::maxReplyBytes().
+  static constexpr int ERROR_REPLY_TOO_LARGE = 1;
+
   URLLoader();
   // Starts loading at once.
   explicit URLLoader(const URLRequest& request);
@@ -67,7 +70,7 @@ class URLLoader : public EventDispatcher {
   void deliverHttp();
   // Ends the load with an error event (after HTTP_STATUS when a status is given).
   // `text` by value: callers pass texts of the transfer, which fail releases.
-  void fail(const char* type, std::string text, int httpStatus = 0);
+  void fail(const char* type, std::string text, int httpStatus = 0, int errorID = 0);
   void succeed(int httpStatus, bool isHead);
   // The reply's HTTP status event (when there is a status); false when a listener destroyed the
   // loader or started another load, and the caller must then stop.

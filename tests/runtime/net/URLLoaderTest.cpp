@@ -132,8 +132,15 @@ TEST_F(URLLoaderTest, ReportsEachOutcomeWithTheRightEvents) {
     Network::setMaxReplyBytes(c.maxBytes);
     Network::setTotalTimeoutMs(c.timeoutMs);
     URLLoader loader;
+    int errorID = -1;
+    loader.addEventListener(ErrorEvent::IO_ERROR,
+                            [&](Event& e) { errorID = static_cast<ErrorEvent&>(e).errorID; });
     EventLog log = run(loader, URLRequest(server.url(c.path)));
     EXPECT_EQ(log.milestones(), c.expected);
+    if (c.expected.back() == "ioError") {
+      // Callers tell a reply past the cap from one that is missing or broken by this alone.
+      EXPECT_EQ(errorID, c.maxBytes < big ? URLLoader::ERROR_REPLY_TOO_LARGE : 0);
+    }
     if (c.expected.back() == "complete") {
       EXPECT_EQ(loader.text(), c.text);
       EXPECT_EQ(loader.emptyReply(), c.empty);

@@ -119,13 +119,13 @@ void AvVideoDecoder::load(const std::string& address) {
     st.loaderDone = true;
   });
   auto refused = [this](Event& e) {
-    const std::string text = static_cast<ErrorEvent&>(e).text;
+    const auto& error = static_cast<ErrorEvent&>(e);
     state_->loaderDone = true;
     state_->worker->stop();
     // Too large is there but unplayable; anything else means there is nothing to play.
-    failed(text.rfind("reply larger than", 0) == 0 ? NetStream::PLAY_FAILED
-                                                   : NetStream::STREAM_NOT_FOUND,
-           text);
+    failed(error.errorID == URLLoader::ERROR_REPLY_TOO_LARGE ? NetStream::PLAY_FAILED
+                                                             : NetStream::STREAM_NOT_FOUND,
+           error.text);
   };
   s.loader->addEventListener(ErrorEvent::IO_ERROR, refused);
   s.loader->addEventListener(ErrorEvent::SECURITY_ERROR, refused);
