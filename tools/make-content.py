@@ -452,7 +452,7 @@ def explosion_frame(f, pieces, puffs):
         u = ramp(f, p["start"], n)
         if u <= 0:
             continue
-        alpha = 0.75 * ramp(f, p["start"], p["start"] + 7) * (1 - ramp(f, 22, n + 3)) ** 1.3
+        alpha = 0.75 * ramp(f, p["start"], p["start"] + 7) * (1 - ramp(f, 22, n + 2)) ** 1.5
         if alpha <= 0.005:
             continue
         r = p["r0"] + (p["r1"] - p["r0"]) * ease_out(u)
@@ -1155,8 +1155,8 @@ def make_game_screen(lib, seam, rocket, pictures):
         full = h + 2 * halo
         rel = art("art/ui/pill-%d.svg" % h, 100, full,
                   '<defs><linearGradient id="ends" x1="0" y1="0" x2="1" y2="0">'
-                  '<stop offset="0" stop-color="#ffffff" stop-opacity="0"/><stop offset="0.07" stop-color="#ffffff"/>'
-                  '<stop offset="0.93" stop-color="#ffffff"/><stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>'
+                  '<stop offset="0" stop-color="#ffffff" stop-opacity="0"/><stop offset="0.05" stop-color="#ffffff"/>'
+                  '<stop offset="0.95" stop-color="#ffffff"/><stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>'
                   '<mask id="fade" maskUnits="userSpaceOnUse" x="0" y="0" width="100" height="%g">'
                   '<rect width="100" height="%g" fill="url(#ends)"/></mask>'
                   '<linearGradient id="shade" x1="0" y1="0" x2="0" y2="1">'
@@ -1361,7 +1361,7 @@ def level_records(pictures, names):
 TUTORIAL = [
     ("firstload", "Pull the handle <b>down</b> and let go: the bomb flies up the other way."),
     ("launcher_press", "Pull farther for more power. Bombs bounce off the walls."),
-    ("explosion", "Every blast erases part of the picture. Destroy <b>80%</b> to pass, <b>98%</b> clears it!"),
+    ("explosion", "Blasts erase the picture. Destroy <b>80%</b> to pass, <b>98%</b> to clear the level!"),
     ("onPickup", "You caught a free special bomb! It is loaded next."),
     ("retryLevel", "A fresh start: the whole picture and your bombs are back, and the score starts again from <b>0</b>."),
     ("tooltip_basic", "<b>Bomb</b>: explodes as soon as it touches the picture."),
