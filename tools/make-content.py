@@ -410,7 +410,7 @@ def explosion_pieces(rng):
     pieces = []
     for k in range(12):
         angle = (k + rng.uniform(-0.3, 0.3)) * 2 * math.pi / 12
-        size = rng.uniform(5, 11)
+        size = rng.uniform(6, 12)
         corners = rng.randint(4, 6)
         outline = []
         for c in range(corners):
@@ -1361,7 +1361,7 @@ def level_records(pictures, names):
 TUTORIAL = [
     ("firstload", "Pull the handle <b>down</b> and let go: the bomb flies up the other way."),
     ("launcher_press", "Pull farther for more power. Bombs bounce off the walls."),
-    ("explosion", "Blasts erase the picture. Destroy <b>80%</b> to pass, <b>98%</b> to clear the level!"),
+    ("explosion", "Blasts erase the picture: <b>80%</b> passes, <b>98%</b> clears the level!"),
     ("onPickup", "You caught a free special bomb! It is loaded next."),
     ("retryLevel", "A fresh start: the whole picture and your bombs are back, and the score starts again from <b>0</b>."),
     ("tooltip_basic", "<b>Bomb</b>: explodes as soon as it touches the picture."),
