@@ -386,6 +386,127 @@ def centred(rel, size, body):
     return art(rel, size, size, body, view="%g %g %g %g" % (-size / 2, -size / 2, size, size))
 
 
+EXPLOSION_FRAMES = 40  # 0.67 s at the stage's 60 frames a second
+EXPLOSION_CANVAS = 280  # room for the debris, which flies out to about 2.3 disc radii
+
+
+def ease_out(u):
+    u = min(1.0, max(0.0, u))
+    return 1 - (1 - u) ** 2
+
+
+def ramp(f, a, b):
+    """0 before frame a, 1 after frame b, linear between."""
+    if f <= a:
+        return 0.0
+    if f >= b:
+        return 1.0
+    return (f - a) / (b - a)
+
+
+def explosion_pieces(rng):
+    """The debris: irregular shards in the bomb's and the fire's colours, spread all round."""
+    colours = ["#39407a", "#39407a", lighter("#39407a", 0.25), ORANGE, RED, YELLOW]
+    pieces = []
+    for k in range(12):
+        angle = (k + rng.uniform(-0.3, 0.3)) * 2 * math.pi / 12
+        size = rng.uniform(6, 12)
+        corners = rng.randint(4, 6)
+        outline = []
+        for c in range(corners):
+            a = (c + rng.uniform(-0.25, 0.25)) * 2 * math.pi / corners
+            d = size * rng.uniform(0.55, 1.1)
+            outline.append((d * math.cos(a), d * math.sin(a)))
+        pieces.append({"angle": angle, "reach": rng.uniform(62, 128), "outline": outline,
+                       "colour": colours[k % len(colours)], "spin": rng.uniform(40, 160) * rng.choice((-1, 1)),
+                       "fade": rng.uniform(22, 33)})
+    return pieces
+
+
+def explosion_puffs(rng):
+    """The smoke: soft grey puffs round the centre that swell, rise and fade last."""
+    puffs = []
+    for k in range(6):
+        angle = (k + rng.uniform(-0.2, 0.2)) * 2 * math.pi / 6
+        puffs.append({"x": math.cos(angle) * rng.uniform(20, 34), "y": math.sin(angle) * rng.uniform(14, 26),
+                      "r0": rng.uniform(12, 17), "r1": rng.uniform(24, 32), "rise": rng.uniform(26, 44),
+                      "start": rng.uniform(5, 9), "shade": rng.uniform(0, 1)})
+    return puffs
+
+
+def explosion_frame(f, pieces, puffs):
+    n = EXPLOSION_FRAMES - 1
+    out = ['<defs>'
+           '<radialGradient id="flash"><stop offset="0" stop-color="#ffffff"/><stop offset="0.45" stop-color="#fff6c8"/>'
+           '<stop offset="0.8" stop-color="%s" stop-opacity="0.8"/><stop offset="1" stop-color="%s" stop-opacity="0"/></radialGradient>'
+           '<radialGradient id="fire"><stop offset="0" stop-color="#fff3b0"/><stop offset="0.35" stop-color="%s"/>'
+           '<stop offset="0.75" stop-color="%s"/><stop offset="1" stop-color="%s" stop-opacity="0"/></radialGradient>'
+           % (YELLOW, YELLOW, YELLOW, ORANGE, RED)]
+    for i, p in enumerate(puffs):
+        light = mix("#a3a0b6", "#75728c", p["shade"])
+        out.append('<radialGradient id="smoke%d"><stop offset="0" stop-color="%s"/><stop offset="0.6" stop-color="%s" stop-opacity="0.9"/>'
+                   '<stop offset="1" stop-color="%s" stop-opacity="0"/></radialGradient>' % (i, light, darker(light, 0.12), darker(light, 0.2)))
+    out.append('</defs>')
+    # smoke, under the fire: it gathers while the fire burns and is what stays at the end
+    for i, p in enumerate(puffs):
+        u = ramp(f, p["start"], n)
+        if u <= 0:
+            continue
+        alpha = 0.75 * ramp(f, p["start"], p["start"] + 7) * (1 - ramp(f, 22, n + 2)) ** 1.5
+        if alpha <= 0.005:
+            continue
+        r = p["r0"] + (p["r1"] - p["r0"]) * ease_out(u)
+        out.append('<circle cx="%.1f" cy="%.1f" r="%.1f" fill="url(#smoke%d)" opacity="%.3f"/>'
+                   % (p["x"] * (1 + 0.6 * u), p["y"] - p["rise"] * ease_out(u), r, i, alpha))
+    # the fireball: swells past the erased disc, then sinks and reddens
+    fire = 1 - ramp(f, 6, 18)
+    if fire > 0:
+        r = 36 + 22 * ease_out(f / 9) - 30 * ramp(f, 9, 18)
+        out.append('<circle r="%.1f" fill="url(#fire)" opacity="%.3f"/>' % (r, fire))
+    # the flash: a white burst with spikes, gone in a tenth of a second
+    flash = 1 - ramp(f, 0, 6)
+    if flash > 0:
+        spikes = []
+        for k in range(10):
+            a = math.radians(k * 36 + 8)
+            long_ = (62 if k % 2 else 50) + 10 * f
+            spikes.append("M%.1f %.1f L%.1f %.1f L%.1f %.1f Z" % (
+                12 * math.cos(a - 0.22), 12 * math.sin(a - 0.22), long_ * math.cos(a), long_ * math.sin(a),
+                12 * math.cos(a + 0.22), 12 * math.sin(a + 0.22)))
+        out.append('<path d="%s" fill="%s" opacity="%.3f"/>' % (" ".join(spikes), "#fff6c8", flash))
+        out.append('<circle r="%.1f" fill="url(#flash)" opacity="%.3f"/>' % (44 + 6 * f, min(1, flash * 1.2)))
+    # the shock ring
+    ring = ramp(f, 0, 15)
+    if 0 < ring < 1:
+        out.append('<circle r="%.1f" fill="none" stroke="#ffffff" stroke-width="%.1f" opacity="%.3f"/>'
+                   % (44 + 70 * ease_out(ring), 7 - 5.5 * ring, 0.9 * (1 - ring)))
+        out.append('<circle r="%.1f" fill="none" stroke="%s" stroke-width="%.1f" opacity="%.3f"/>'
+                   % (40 + 62 * ease_out(ring), YELLOW, 3 - 2 * ring, 0.7 * (1 - ring)))
+    # sparks: short bright streaks in the first frames
+    spark = ramp(f, 0, 12)
+    if spark < 1:
+        for k in range(8):
+            a = math.radians(k * 45 + 24)
+            d1 = 40 + 60 * ease_out(spark)
+            d0 = d1 - 16 * (1 - spark)
+            out.append('<path d="M%.1f %.1f L%.1f %.1f" stroke="%s" stroke-width="%.1f" stroke-linecap="round" opacity="%.3f"/>'
+                       % (d0 * math.cos(a), d0 * math.sin(a), d1 * math.cos(a), d1 * math.sin(a), YELLOW, 3.5 - 2 * spark, 1 - spark))
+    # debris, on top: thrown out fast, slowing, a little spin and drop, fading before the smoke
+    if f >= 1:
+        for p in pieces:
+            u = ramp(f, 1, p["fade"])
+            alpha = 1 - ramp(f, p["fade"] - 8, p["fade"])
+            if alpha <= 0:
+                continue
+            d = 22 + (p["reach"] - 22) * (1 - (1 - u) ** 1.7)
+            x, y = d * math.cos(p["angle"]), d * math.sin(p["angle"]) + 14 * u * u
+            pts = " ".join("%.1f,%.1f" % c for c in p["outline"])
+            out.append('<polygon points="%s" fill="%s" stroke="%s" stroke-width="1.6" stroke-linejoin="round" '
+                       'transform="translate(%.1f %.1f) rotate(%.0f)" opacity="%.3f"/>'
+                       % (pts, p["colour"], INK, x, y, p["spin"] * u, alpha))
+    return "\n".join(out)
+
+
 def make_game_objects(lib):
     # basic: a round navy bomb with a lit fuse
     centred("art/game/basic-body.svg", 48, bomb_body(20, "#39407a"))
@@ -491,26 +612,15 @@ def make_game_objects(lib):
     lib.symbol("CLOUDTARGET", [frame([artc(bubble("art/game/target-cloud.svg",
                                                     '<g transform="scale(0.85)">' + bomb_body(17, PINK) + "</g>"), -42, -42)], stop=False)],
                comment="Pickup: a free tracer.")
-    # explosion, drawn for a disc 100 wide (scaled to the bomb's radius by code)
+    # explosion, drawn for a disc 100 wide (scaled to the bomb's diameter by code): one frame
+    # per stage frame from the "explode" label to the end, which removes it
+    rng = random.Random(77)
+    pieces, puffs = explosion_pieces(rng), explosion_puffs(rng)
     ef = []
-    n = 16
-    for i in range(n):
-        t = i / (n - 1)
-        r = 18 + 38 * math.sqrt(t)
-        # smoke that stays as the fire fades
-        b = ['<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r + 4, GREY, 0.1 + 0.2 * t)]
-        b.append('<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r + 6, ORANGE, max(0, 0.8 - t * 0.8)))
-        b.append('<circle r="%g" fill="%s" fill-opacity="%g"/>' % (r * 0.8, YELLOW, max(0, 1 - t * 1.1)))
-        b.append('<circle r="%g" fill="#ffffff" fill-opacity="%g"/>' % (r * 0.45, max(0, 1 - t * 1.6)))
-        for k in range(10):
-            a = math.radians(k * 36 + 12)
-            d0, d1 = r * 0.7, r + 10 + 14 * t
-            b.append('<path d="M%g %g L%g %g" stroke="%s" stroke-width="%g" stroke-linecap="round" stroke-opacity="%g"/>'
-                     % (d0 * math.cos(a), d0 * math.sin(a), d1 * math.cos(a), d1 * math.sin(a), YELLOW,
-                        max(1, 6 - 5 * t), max(0, 1 - t)))
-        b.append('<circle r="%g" fill="none" stroke="%s" stroke-width="%g" stroke-opacity="%g"/>' % (r + 12 * t, WHITE, 4 - 3 * t, max(0, 0.9 - t)))
-        ef.append(frame([artc(centred("art/game/explosion%02d.svg" % i, 150, "\n".join(b)), -75, -75)],
-                        label="explode" if i == 0 else None, stop=False))
+    half = EXPLOSION_CANVAS / 2
+    for i in range(EXPLOSION_FRAMES):
+        rel = centred("art/game/explosion%02d.svg" % i, EXPLOSION_CANVAS, explosion_frame(i, pieces, puffs))
+        ef.append(frame([artc(rel, -half, -half)], label="explode" if i == 0 else None, stop=False))
     lib.symbol("ExplosionTimeline", ef)
     lib.symbol("EXPLODE", [frame([place("ExplosionTimeline", name="timeline")], stop=False)], cls="EXPLODE",
                comment="The explosion picture, for a disc 100 wide.")
@@ -927,6 +1037,11 @@ def make_screens(lib, seam, rocket):
 # ---------------------------------------------------------------------------------------------
 # The game screen
 
+# The tutorial's box (x, y, width, height on the stage) and its text size: over the console's
+# right-hand half, down to just above its buttons (y 1164).
+TUTORIAL_BOX = (490, 1020, 300, 142)
+TUTORIAL_SIZE = 19
+
 ARROW_FRAMES = 50  # power steps; the handle's reach gives at most int(sqrt(52.5^2 + 20^2) / 1.3) = 43
 
 
@@ -1005,38 +1120,60 @@ def make_game_screen(lib, seam, rocket, pictures):
     hsrc, hsz = ICONS["heart"]
     ssrc, ssz = ICONS["star"]
 
-    # tutorial panel: the text, a pointing hand, and where the hand points for the first bomb
-    panel_art("art/ui/panel-tutorial.svg", 580, 120, fill=NIGHT3)
+    # tutorial panel: the text, a pointing hand, and where the hand points for the first bomb.
+    # It sits over the upper half of the right-hand console (the bar, the level, lives and
+    # score), below the field's bottom wall: no bomb, pickup or picture is ever behind it, and the
+    # buttons under it stay in sight (the panel lets presses through).
+    tx, ty, tw, th = TUTORIAL_BOX
+    b = ['<rect x="3" y="7" width="%g" height="%g" rx="16" fill="%s"/>' % (tw - 6, th - 9, darker(NIGHT3, 0.45))]
+    b.append('<rect x="3" y="3" width="%g" height="%g" rx="16" fill="%s" stroke="%s" stroke-width="4"/>' % (tw - 6, th - 10, PANEL, INK))
+    b.append('<rect x="8" y="8" width="%g" height="%g" rx="12" fill="none" stroke="%s" stroke-width="2.5"/>' % (tw - 16, th - 20, YELLOW))
+    art("art/ui/panel-tutorial.svg", tw, th, "\n".join(b))
     hand = art("art/ui/hand.svg", 70, 90,
                '<path d="M30 2 C36 2 38 6 38 12 V40 C44 36 52 38 54 44 C60 42 66 46 66 52 V70 C66 82 58 88 46 88 H34 C24 88 18 82 14 74 L4 56 C2 50 6 46 12 48 L22 56 V12 C22 6 24 2 30 2 Z" '
                'fill="%s" stroke="%s" stroke-width="4" stroke-linejoin="round" transform="rotate(180 35 45)"/>' % (WHITE, INK))
     lib.symbol("PointingHand", [frame([artc(hand, -35, -90)], stop=False)], comment="Points down at what the tip talks about.")
-    lib.symbol("TutorialText", [frame([textc("textField", 0, 0, 540, 70, "", 22, WHITE, "center", True, True, True)], stop=False)])
+    lib.symbol("TutorialText", [frame([textc("textField", 0, 0, tw - 36, th - 32, "", TUTORIAL_SIZE, WHITE, "center", True, True, True)],
+                                      stop=False)])
     empty_symbol(lib, "Marker", comment="A spot for the tutorial's hand.")
-    lib.symbol("TutorialPanel", [frame([artc("art/ui/panel-tutorial.svg"), place("TutorialText", 20, 38, "text"),
-                                        place("Marker", 290, 384, "firstload"), place("PointingHand", name="cursor")], stop=False)],
-               comment="The one-shot tips of the first level.")
+    # the launcher's handle, where the first tip's hand points
+    hx, hy = 400 - tx, 1064 + 20 - ty
+    lib.symbol("TutorialPanel", [frame([artc("art/ui/panel-tutorial.svg"), place("TutorialText", 18, 14, "text"),
+                                        place("Marker", hx, hy, "firstload"), place("PointingHand", name="cursor")], stop=False)],
+               comment="The one-shot tips of the first level, and the tooltips.")
 
-    # message templates: a pill ("area") that the text widens, and the text ("textField")
+    # message templates: a band ("area") that the text widens, and the text ("textField")
     for sym, cls, w, h, tx, ty, size, color in (("Message_Big", "_MESSAGE_ITEM", 400, 80, 28, 8, 52, YELLOW),
                                                 ("Message_Big2", "_MESSAGE_ITEM1241515", 400, 56, 24, 8, 30, WHITE),
                                                 ("Message_Medium", "_MESSAGE_ITEM23", 200, 64, 22, 6, 42, YELLOW),
                                                 ("Message_Mini", "_Floaty_MC", 100, 40, 14, 4, 24, WHITE)):
         # The message widens "area" to its text by scaling it, so the band has no rounded ends
-        # to stretch into an ellipse: it fades out at both ends instead, at any width.
-        fade = ('<linearGradient id="%s" x1="0" y1="0" x2="1" y2="0">'
-                '<stop offset="0" stop-color="%s" stop-opacity="0"/><stop offset="0.07" stop-color="%s" stop-opacity="%g"/>'
-                '<stop offset="0.93" stop-color="%s" stop-opacity="%g"/><stop offset="1" stop-color="%s" stop-opacity="0"/>'
-                '</linearGradient>')
-        rel = art("art/ui/pill-%d.svg" % h, 100, h,
-                  "<defs>" + fade % ("band", INK, INK, 0.94, INK, 0.94, INK) + fade % ("edge", YELLOW, YELLOW, 1, YELLOW, 1, YELLOW) + "</defs>"
-                  + '<rect x="0" y="3" width="100" height="%g" fill="url(#band)"/>' % (h - 6)
-                  + '<rect x="0" y="0" width="100" height="3" fill="url(#edge)"/>'
-                  + '<rect x="0" y="%g" width="100" height="3" fill="url(#edge)"/>' % (h - 3),
-                  view="0 0 100 %g" % h)
+        # to stretch into an ellipse: it fades out at both ends instead, at any width. The band
+        # itself is opaque and a soft shade spreads above and below it, so the words read over
+        # the brightest picture; the message's own flicker is the only thing that thins it.
+        halo = 10 if h >= 56 else 6
+        full = h + 2 * halo
+        rel = art("art/ui/pill-%d.svg" % h, 100, full,
+                  '<defs><linearGradient id="ends" x1="0" y1="0" x2="1" y2="0">'
+                  '<stop offset="0" stop-color="#ffffff" stop-opacity="0"/><stop offset="0.05" stop-color="#ffffff"/>'
+                  '<stop offset="0.95" stop-color="#ffffff"/><stop offset="1" stop-color="#ffffff" stop-opacity="0"/></linearGradient>'
+                  '<mask id="fade" maskUnits="userSpaceOnUse" x="0" y="0" width="100" height="%g">'
+                  '<rect width="100" height="%g" fill="url(#ends)"/></mask>'
+                  '<linearGradient id="shade" x1="0" y1="0" x2="0" y2="1">'
+                  '<stop offset="0" stop-color="%s" stop-opacity="0"/><stop offset="%g" stop-color="%s" stop-opacity="0.7"/>'
+                  '<stop offset="%g" stop-color="%s" stop-opacity="0.7"/><stop offset="1" stop-color="%s" stop-opacity="0"/></linearGradient></defs>'
+                  % (full, full, INK, halo / full, INK, 1 - halo / full, INK, INK)
+                  + '<g mask="url(#fade)">'
+                  + '<rect x="0" y="0" width="100" height="%g" fill="url(#shade)"/>' % full
+                  + '<rect x="0" y="%g" width="100" height="%g" fill="%s"/>' % (halo, h, INK)
+                  + '<rect x="0" y="%g" width="100" height="3" fill="%s"/>' % (halo, YELLOW)
+                  + '<rect x="0" y="%g" width="100" height="3" fill="%s"/>' % (halo + h - 3, YELLOW)
+                  + '</g>',
+                  view="0 0 100 %g" % full)
         lib.symbol("Pill_%d" % h, [frame([artc(rel, scaleX=w / 100)], stop=False)])
         lib.symbol(sym, [frame([place("Pill_%d" % h, name="area"),
-                                textc("textField", tx, ty, w - 2 * tx, h - 2 * ty + 4, "", size, color, "left", True, False, True)], stop=False)],
+                                textc("textField", tx, ty + halo, w - 2 * tx, h - 2 * ty + 4, "", size, color, "left", True, False, True)],
+                               stop=False)],
                    cls=cls)
 
     # the level: one background frame per picture ("sign" > "drawtarget"), the object templates
@@ -1066,9 +1203,10 @@ def make_game_screen(lib, seam, rocket, pictures):
         artc(ssrc, 504, 1116, scale=32 / ssz), place("ScoreNumber", 546, 1114, "totalscore_displayer"),
         place("Button_Pause", 502, 1164, "menu_btn"), place("Button_Restart", 596, 1164, "retry_btn"),
         place("Button_Finish", 690, 1164, "finish_btn"),
-        place("TutorialPanel", 110, 700, "tutorial"),
-        place("Message_Big", 200, 340, "big_message"), place("Message_Big2", 200, 430, "big2_message"),
-        place("Message_Medium", 300, 520, "medium_message"), place("Message_Mini", 350, 600, "mini_message"),
+        place("TutorialPanel", TUTORIAL_BOX[0], TUTORIAL_BOX[1], "tutorial"),
+        # the message bands' shade (10 above and below, 6 on the small ones) keeps their centres
+        place("Message_Big", 200, 330, "big_message"), place("Message_Big2", 200, 420, "big2_message"),
+        place("Message_Medium", 300, 510, "medium_message"), place("Message_Mini", 350, 594, "mini_message"),
         place("EditorPanel", name="editor", visible=False)], stop=False)],
         comment="The level: the field, the launcher, the inventory, the console, messages and tips.")
 
@@ -1223,9 +1361,9 @@ def level_records(pictures, names):
 TUTORIAL = [
     ("firstload", "Pull the handle <b>down</b> and let go: the bomb flies up the other way."),
     ("launcher_press", "Pull farther for more power. Bombs bounce off the walls."),
-    ("explosion", "Every blast erases part of the picture. Destroy <b>80%</b> to pass, <b>98%</b> clears the level!"),
+    ("explosion", "Blasts erase the picture: <b>80%</b> passes, <b>98%</b> clears the level!"),
     ("onPickup", "You caught a free special bomb! It is loaded next."),
-    ("retryLevel", "A fresh start costs <b>50 points</b>. Good luck!"),
+    ("retryLevel", "A fresh start: the whole picture and your bombs are back, and the score starts again from <b>0</b>."),
     ("tooltip_basic", "<b>Bomb</b>: explodes as soon as it touches the picture."),
     ("tooltip_splicer", "<b>Splicer Bomb</b>: tap while it flies and it bursts into mines."),
     ("tooltip_bomber", "<b>Rocket Bomb</b>: flies over the picture; every tap drops a mine. Up to 5 mines."),

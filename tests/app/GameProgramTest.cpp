@@ -184,6 +184,19 @@ TEST_F(GamePlay, LevelOneLostPaysNothingAndQuittingFromThePauseLeavesItBehind) {
   EXPECT_EQ(occurrences(r.err, "[SaveData::useBomb()]"), 27);
 }
 
+TEST_F(GamePlay, LevelOneTipsSitInTheConsoleAndTheFirstBlastBurstsOverThePicture) {
+  auto r = playLevel(610, "tests/app/game/tutorial.input",
+                     {{398, "flight"}, {406, "blast"}, {600, "restarted"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The first bomb flies up the open field while the tip on the pull shows in the console.
+  looksLike("flight", "game-tutorial-flight");
+  // Where it hit: the flash, the shock ring and the debris flying out over the erased disc.
+  looksLike("blast", "game-explosion");
+  // The restart brings back the picture and the 26 bombs under "GET READY!", and the tip
+  // says what a restart does.
+  looksLike("restarted", "game-tutorial-restart");
+}
+
 TEST_F(GamePlay, TheRecordSurvivesAKillAtAnyMoment) {
   const std::string startup = "[SaveData::CreateSaveData()]";
   const std::string written = "[SaveData::SetSavedData()]";

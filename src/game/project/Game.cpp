@@ -1,10 +1,12 @@
 #include "game/project/Game.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "game/project/Destructible.hpp"
 #include "game/project/GameClasses.hpp"
 #include "game/project/Launcher.hpp"
+#include "game/project/behavior/Behavior_Mine.hpp"
 #include "plox/game/GameObject.hpp"
 #include "plox/game/Level.hpp"
 #include "plox/game/LevelEditor.hpp"
@@ -183,7 +185,12 @@ void Game::onExplode() {
   }
   const std::string text = percentText(p);
   if (auto display = target ? target->getChildByName("percentDestroyed_displayer") : nullptr) {
-    plox::Message::showMini(text, display->x() + 10, display->y());
+    // It rises over the bar that shows it, from just inside the field's bottom wall: from the
+    // bar itself it would sit on the wall.
+    const auto& mini = plox::Message::mini;
+    const double half = mini && mini->target ? mini->target->height() / 2 : 0;
+    plox::Message::showMini(text, display->x() + display->width() / 2,
+                            std::min(display->y(), Behavior_Mine::WALL_BOTTOM - half - 4));
   } else {
     plox::Message::showMini(text);
   }

@@ -395,3 +395,210 @@ TEST_F(Pack, EverySymbolDraws) {
   }
   cairo_surface_destroy(surf);
 }
+
+namespace {
+
+// One frame of pack content drawn alone onto a surface: premultiplied ARGB pixels.
+struct Raster {
+  Raster(int w, int h) : surf(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h)) {}
+  ~Raster() { cairo_surface_destroy(surf); }
+  Raster(const Raster&) = delete;
+  Raster& operator=(const Raster&) = delete;
+
+  // The object with its origin at (ox, oy), over a clear surface or an opaque colour.
+  void draw(DisplayObject& o, double ox, double oy, std::uint32_t background = 0) {
+    cairo_t* cr = cairo_create(surf);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, ((background >> 16) & 255) / 255.0, ((background >> 8) & 255) / 255.0,
+                          (background & 255) / 255.0, (background >> 24) / 255.0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    Renderer renderer(false);
+    renderer.renderTree(o, cr, Matrix(1, 0, 0, 1, ox, oy),
+                        Rectangle{0, 0, double(width()), double(height())});
+    cairo_destroy(cr);
+    cairo_surface_flush(surf);
+  }
+  int width() const { return cairo_image_surface_get_width(surf); }
+  int height() const { return cairo_image_surface_get_height(surf); }
+  std::uint32_t at(int x, int y) const {
+    const auto* data = cairo_image_surface_get_data(surf);
+    return reinterpret_cast<const std::uint32_t*>(data +
+                                                  y * cairo_image_surface_get_stride(surf))[x];
+  }
+  static int alpha(std::uint32_t p) { return int(p >> 24); }
+  // A channel (16 red, 8 green, 0 blue) without the alpha.
+  static int channel(std::uint32_t p, int shift) {
+    const int a = alpha(p);
+    return a ? int(((p >> shift) & 255) * 255 / a) : 0;
+  }
+  cairo_surface_t* surf;
+};
+
+}  // namespace
+
+TEST_F(Pack, TheExplosionFlashesThrowsDebrisAndEndsInFadingSmokeWithinThreeQuartersOfASecond) {
+  auto blast = lib->createInstance("ExplosionTimeline");
+  ASSERT_TRUE(blast);
+  const AssetSymbol* s = lib->pack().symbol("ExplosionTimeline");
+  const int first = s->labelFrame("explode");
+  ASSERT_GT(first, 0);
+  const int last = blast->totalFrames();
+  // The blast plays from its label to the end, one frame per stage frame, then removes itself.
+  const double ms = (last - first + 1) * 1000.0 / lib->pack().root->frameRate;
+  EXPECT_LT(ms, 750);
+  EXPECT_GT(ms, 333) << "too short to be seen";
+
+  // Drawn for a disc 100 wide, centred on its origin.
+  const int size = 320, c = size / 2;
+  const double disc = 50;
+  Raster r(size, size);
+  auto frameAt = [&](int f) {
+    blast->gotoAndStop(f);
+    r.draw(*blast, c, c);
+  };
+
+  // A white flash at the centre.
+  frameAt(first);
+  const std::uint32_t centre = r.at(c, c);
+  EXPECT_GT(Raster::alpha(centre), 230);
+  for (int shift : {16, 8, 0}) EXPECT_GT(Raster::channel(centre, shift), 220) << shift;
+
+  // A third and a half of the way in, solid pieces have flown out past the disc on every side.
+  for (int f : {first + (last - first) / 3, first + (last - first) / 2}) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    frameAt(f);
+    bool side[4] = {};
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const double dx = x - c, dy = y - c;
+        if (Raster::alpha(r.at(x, y)) > 200 && std::hypot(dx, dy) > 1.3 * disc)
+          side[(dx > 0 ? 1 : 0) + (dy > 0 ? 2 : 0)] = true;
+      }
+    for (int q = 0; q < 4; ++q) EXPECT_TRUE(side[q]) << "no debris in quarter " << q;
+  }
+
+  // The last frames are grey smoke alone, risen above the centre, and the very last is so faint
+  // that taking the blast away shows no jump.
+  for (int f = last - 4; f <= last; ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    frameAt(f);
+    double weight = 0, rows = 0;
+    int strongest = 0, coloured = 0;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) {
+        const std::uint32_t p = r.at(x, y);
+        const int a = Raster::alpha(p);
+        strongest = std::max(strongest, a);
+        weight += a;
+        rows += a * (y - c);
+        // Fainter pixels carry too little colour to judge it.
+        if (a < 24) continue;
+        const int hi =
+            std::max({Raster::channel(p, 16), Raster::channel(p, 8), Raster::channel(p, 0)});
+        const int lo =
+            std::min({Raster::channel(p, 16), Raster::channel(p, 8), Raster::channel(p, 0)});
+        coloured += hi - lo > 60;
+      }
+    ASSERT_GT(weight, 0) << "nothing left to fade";
+    EXPECT_EQ(coloured, 0) << "fire or debris still showing";
+    EXPECT_LT(rows / weight, -10) << "the smoke does not rise";
+    if (f == last) {
+      EXPECT_LT(strongest, 40);
+    }
+  }
+}
+
+TEST_F(Pack, TheTutorialBoxStaysOffTheFieldAndEveryTipFitsIt) {
+  auto game = std::dynamic_pointer_cast<MovieClip>(root->getChildByName("Screen_Game"));
+  auto panel = std::dynamic_pointer_cast<MovieClip>(game->getChildByName("tutorial"));
+  ASSERT_TRUE(panel);
+  // The box: the panel without the hand, which goes wherever a tip points.
+  Rectangle box;
+  bool any = false;
+  for (int i = 0; i < panel->numChildren(); ++i) {
+    auto child = panel->getChildAt(i);
+    if (child->name() == "cursor" || child->name() == "firstload") continue;
+    Rectangle b = child->getBounds(game.get());
+    box = any ? box.unionWith(b) : b;
+    any = true;
+  }
+  ASSERT_TRUE(any);
+  // Below the field's bottom wall (y 1010), where no bomb flies, on the stage.
+  EXPECT_GE(box.y, 1010);
+  EXPECT_LE(box.bottom(), lib->pack().root->height);
+  EXPECT_GE(box.x, 0);
+  EXPECT_LE(box.right(), lib->pack().root->width);
+  // What the player pulls, picks and presses while a tip shows stays in sight.
+  for (const char* name : {"launcher", "inventory", "menu_btn", "retry_btn", "finish_btn"}) {
+    auto o = game->getChildByName(name);
+    ASSERT_TRUE(o) << name;
+    EXPECT_FALSE(box.intersects(o->getBounds(game.get()))) << name;
+  }
+  // No level's pickups or mines lie under it.
+  auto templates = std::dynamic_pointer_cast<MovieClip>(find(game, "level/gameobjects"));
+  const Value& levels = config["levels"];
+  for (std::size_t i = 0; i < levels.length(); ++i) {
+    const Value& objects = levels[i]["gameobjects"];
+    for (std::size_t k = 0; k < objects.length(); ++k) {
+      auto t = templates->getChildByName(objects[k]["linkage"].toString());
+      ASSERT_TRUE(t);
+      Rectangle b = t->getBounds(t.get());
+      b.x += objects[k]["x"].toNumber();
+      b.y += objects[k]["y"].toNumber();
+      EXPECT_FALSE(box.intersects(b))
+          << "level " << i + 1 << " " << objects[k]["linkage"].toString();
+    }
+  }
+  // The first tip's hand points at the launcher's handle.
+  auto marker = panel->getChildByName("firstload");
+  auto handle = find(game, "launcher/center");
+  ASSERT_TRUE(marker && handle);
+  const Point at = game->globalToLocal(marker->localToGlobal(Point(0, 0)));
+  const Point want = game->globalToLocal(handle->localToGlobal(Point(0, 0)));
+  EXPECT_NEAR(at.x, want.x, 1);
+  EXPECT_NEAR(at.y, want.y, 1);
+  // Every tip, at its longest, fits inside the box.
+  auto field = std::dynamic_pointer_cast<TextField>(find(panel, "text/textField"));
+  ASSERT_TRUE(field);
+  const Rectangle f = field->getBounds(game.get());
+  EXPECT_TRUE(box.intersection(f).width == f.width && box.intersection(f).height == f.height);
+  ASSERT_TRUE(config["tutorial"].isNode());
+  for (const auto& [key, text] : config["tutorial"].asNode()->members()) {
+    field->setHtmlText(text.toString());
+    EXPECT_LE(field->textHeight(), field->height()) << key << ": " << field->numLines() << " lines";
+    EXPECT_LE(field->textWidth(), field->width()) << key;
+  }
+}
+
+TEST_F(Pack, TheBigMessagesShowTheirWordsOnASolidBandOverAnyPicture) {
+  for (const char* name : {"Message_Big", "Message_Big2", "Message_Medium", "Message_Mini"}) {
+    SCOPED_TRACE(name);
+    auto message = lib->createInstance(name);
+    auto field = std::dynamic_pointer_cast<TextField>(message->getChildByName("textField"));
+    auto area = message->getChildByName("area");
+    ASSERT_TRUE(field && area);
+    // As a message is shown: the field sized to its words, the band widened to the field.
+    field->setAutoSize(TextFieldAutoSize::LEFT);
+    field->setHtmlText("GET READY!");
+    area->setWidth(field->x() * 2 + field->width());
+    const Rectangle b = message->getBounds(message.get());
+    const int w = int(std::ceil(b.right())) + 2, h = int(std::ceil(b.bottom())) + 2;
+    // Over an orange picture and over a pale blue one, the words and what is behind them look
+    // the same: nothing of the picture shows through.
+    Raster orange(w, h), pale(w, h);
+    orange.draw(*message, 0, 0, 0xffff8c42);
+    pale.draw(*message, 0, 0, 0xffc8e8ff);
+    int through = 0;
+    for (int y = int(field->y()); y < int(field->y() + field->height()); ++y)
+      for (int x = int(field->x()); x < int(field->x() + field->width()); ++x) {
+        const std::uint32_t p = orange.at(x, y), q = pale.at(x, y);
+        for (int shift : {16, 8, 0})
+          if (std::abs(Raster::channel(p, shift) - Raster::channel(q, shift)) > 3) {
+            ++through;
+            break;
+          }
+      }
+    EXPECT_EQ(through, 0) << "pixels of the picture show behind the words";
+  }
+}

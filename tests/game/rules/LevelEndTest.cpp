@@ -2,6 +2,7 @@
 // level ends once.
 #include "RulesFixture.hpp"
 #include "plox/system/GameScreen.hpp"
+#include "runtime/display/Bitmap.hpp"
 
 namespace rulestest {
 namespace {
@@ -118,6 +119,33 @@ TEST_F(RulesTest, ALevelLeftFromThePausePopupLoadsNoBombAndDoesNotEnd) {
   EXPECT_FALSE(project::Launcher::mine);
   EXPECT_FALSE(game->levelEnded());
   EXPECT_FALSE(plox::GameLogic::isEnded);
+}
+
+TEST_F(RulesTest, TheRisingPercentageStartsInsideTheFieldOverItsBar) {
+  makeGame(100, 100);
+  // A floating message 52 high, as the pack's is; the bar is far down in the console (y 1100).
+  placed(box("mini_message", 100, 52), *screen);
+  plox::Message::scan(screen);
+  ASSERT_TRUE(plox::Message::mini);
+  startLevel();
+  const int before = screen->numChildren();
+  Destructible::explode(plox::GameObject::spawn(
+      "basic", runtime::Value::record({{"x", PICTURE_X + 50}, {"y", PICTURE_Y + 50}})));
+  tick(project::Destructible::EXPLODE_DELAY + 1);
+  std::shared_ptr<runtime::DisplayObject> shown;
+  for (int i = before; i < screen->numChildren(); ++i) {
+    auto holder = std::dynamic_pointer_cast<runtime::DisplayObjectContainer>(screen->getChildAt(i));
+    if (holder && holder->numChildren() == 1 &&
+        std::dynamic_pointer_cast<runtime::Bitmap>(holder->getChildAt(0)) &&
+        holder->getBounds(screen.get()).width == 100)
+      shown = holder;
+  }
+  ASSERT_TRUE(shown);
+  const runtime::Rectangle r = shown->getBounds(screen.get());
+  // Whole inside the field's bottom wall, close above it, centred over the bar.
+  EXPECT_LE(r.bottom(), project::Behavior_Mine::WALL_BOTTOM);
+  EXPECT_GT(r.bottom(), project::Behavior_Mine::WALL_BOTTOM - 20);
+  EXPECT_NEAR(r.x + r.width / 2, 500, 1);
 }
 
 }  // namespace
