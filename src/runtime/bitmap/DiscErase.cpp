@@ -9,8 +9,8 @@ namespace runtime {
 namespace {
 
 // Past this radius the rim is taken from a circle of this radius touching it where it passes the
-// bitmap: across a bitmap of the largest side the two rims stay within 1e-4 pixel of each other,
-// and the squares of larger radii would lose the rim's place in rounding (or overflow).
+// bitmap: across a bitmap of the largest side the two rims stay within 3e-4 pixel of each other,
+// while the squares of larger radii would lose the rim's place in rounding (or overflow).
 constexpr double MAX_RADIUS = 1e12;
 
 // The disc, centred on the origin. Coordinates below are relative to its centre.
@@ -95,7 +95,7 @@ double pixelCoverage(const Disc& d, double x0, const RowBands& row) {
   return area;
 }
 
-// floor / ceil of v kept within [lo, hi], for any finite v.
+// floor / ceil of v kept within [lo, hi], for any v but NaN (infinities too).
 int floorIn(double v, int lo, int hi) {
   return static_cast<int>(
       std::clamp(std::floor(v), static_cast<double>(lo), static_cast<double>(hi)));

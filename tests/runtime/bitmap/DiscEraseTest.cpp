@@ -67,8 +67,8 @@ double referenceCoverage(const Disc& c, int px, int py) {
   return area;
 }
 
-// A picture with texture: colours and alphas vary across all levels; runs of pixels are
-// already transparent and some hold the lowest alphas, which a light touch clears.
+// A picture with texture: colours and alphas vary across all levels; some pixels are already
+// transparent and some hold the lowest alphas, which a light touch clears.
 std::unique_ptr<BitmapData> texture(int w, int h) {
   auto b = std::make_unique<BitmapData>(w, h, true, 0);
   for (int y = 0; y < h; ++y)
