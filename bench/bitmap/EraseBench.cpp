@@ -1,6 +1,7 @@
 // An explosion's pixel work on the level's picture (800 x 1020): erase a disc of diameter 100,
-// then count the opaque pixels. The kit's erase keeps the count current as it goes; beside it,
-// the general path: a cairo_arc disc drawn with the erase blend, then a full recount.
+// then count the opaque pixels. The kit's erase keeps the count current as it goes (the erase
+// tells how many pixels it cleared); beside it, the general path: a cairo_arc disc drawn with
+// the erase blend, then a full recount.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -11,6 +12,7 @@
 
 #include "plox/system/util/BitmapDataUtil.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
+#include "runtime/bitmap/DiscErase.hpp"
 #include "runtime/bitmap/Geometry.hpp"
 #include "runtime/display/Bitmap.hpp"
 
@@ -40,40 +42,53 @@ std::vector<runtime::Point> sites() {
   return out;
 }
 
-void BM_KitEraseAndCount(benchmark::State& state) {
-  const auto original = picture();
-  auto data = original->clone();
-  runtime::Bitmap display(data);
-  const auto at = sites();
-  std::size_t i = 0;
-  benchmark::DoNotOptimize(plox::BitmapDataUtil::getPixelCount(*data));
-  for (auto _ : state) {
-    if (i == at.size()) {
+// Hands out the sites in turn; after each round the picture is made whole again, untimed, and
+// `restored` runs (also untimed) so a benchmark can count the fresh picture.
+class Rounds {
+ public:
+  explicit Rounds(runtime::BitmapData& data) : data_(data), original_(data.clone()), at_(sites()) {}
+
+  template <typename Restored>
+  runtime::Point next(benchmark::State& state, Restored restored) {
+    if (i_ == at_.size()) {
       state.PauseTiming();
-      data->copyPixels(*original, original->rect(), runtime::Point(0, 0));
-      benchmark::DoNotOptimize(plox::BitmapDataUtil::getPixelCount(*data));
-      i = 0;
+      data_.copyPixels(*original_, original_->rect(), runtime::Point(0, 0));
+      restored();
+      i_ = 0;
       state.ResumeTiming();
     }
-    plox::BitmapDataUtil::erase(display, at[i++], DISC);
-    benchmark::DoNotOptimize(plox::BitmapDataUtil::getPixelCount(*data));
+    return at_[i_++];
+  }
+  runtime::Point next(benchmark::State& state) {
+    return next(state, [] {});
+  }
+
+ private:
+  runtime::BitmapData& data_;
+  std::shared_ptr<runtime::BitmapData> original_;
+  std::vector<runtime::Point> at_;
+  std::size_t i_ = 0;
+};
+
+void BM_KitEraseAndCount(benchmark::State& state) {
+  auto data = picture();
+  runtime::Bitmap display(data);
+  Rounds rounds(*data);
+  const auto count = [&] { benchmark::DoNotOptimize(plox::BitmapDataUtil::getPixelCount(*data)); };
+  count();
+  for (auto _ : state) {
+    plox::BitmapDataUtil::erase(display, rounds.next(state, count), DISC);
+    count();
   }
 }
 BENCHMARK(BM_KitEraseAndCount);
 
+// The baseline: the general draw of the disc with the erase blend, then a full recount.
 void BM_CairoArcEraseAndFullCount(benchmark::State& state) {
-  const auto original = picture();
-  auto data = original->clone();
-  const auto at = sites();
-  std::size_t i = 0;
+  auto data = picture();
+  Rounds rounds(*data);
   for (auto _ : state) {
-    if (i == at.size()) {
-      state.PauseTiming();
-      data->copyPixels(*original, original->rect(), runtime::Point(0, 0));
-      i = 0;
-      state.ResumeTiming();
-    }
-    const runtime::Point c = at[i++];
+    const runtime::Point c = rounds.next(state);
     data->drawWith(
         [&](cairo_t* cr) {
           cairo_set_source_rgba(cr, 1, 1, 1, 1);
@@ -85,6 +100,18 @@ void BM_CairoArcEraseAndFullCount(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CairoArcEraseAndFullCount);
+
+// The erase alone at the diameter given: small and large explosions besides the game's 100.
+void BM_EraseDisc(benchmark::State& state) {
+  auto data = picture();
+  Rounds rounds(*data);
+  const auto diameter = static_cast<double>(state.range(0));
+  for (auto _ : state) {
+    const runtime::Point c = rounds.next(state);
+    benchmark::DoNotOptimize(runtime::eraseDisc(*data, c.x, c.y, diameter));
+  }
+}
+BENCHMARK(BM_EraseDisc)->Arg(20)->Arg(100)->Arg(400);
 
 }  // namespace
 
