@@ -1,12 +1,10 @@
 # Shared helpers for the build: warning flags, sanitizers and folder-per-area libraries.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Gcc12Warnings.cmake)
+
 set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(PLOX_WERROR)
   list(APPEND PLOX_WARNINGS -Werror)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2 and above.
-    list(APPEND PLOX_WARNINGS -Wno-error=restrict)
-  endif()
 endif()
 
 if(PLOX_SANITIZE)
