@@ -20,11 +20,12 @@ function(plox_install_data)
             DESTINATION ${icons}/${size}/apps COMPONENT game)
   endforeach()
   # The entry names the program by its path, which is known only when installing (--prefix).
+  # Bracket arguments keep the folders' names as they are, whatever characters they hold.
   install(CODE "
-    set(VANTREL_DESKTOP_IN \"${CMAKE_SOURCE_DIR}/dist/vantrel.desktop.in\")
-    set(VANTREL_DESKTOP_OUT \"${CMAKE_BINARY_DIR}/dist/vantrel.desktop\")
-    set(VANTREL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
-    set(VANTREL_APPLICATIONS_DIR \"${CMAKE_INSTALL_DATADIR}/applications\")"
+    set(VANTREL_DESKTOP_IN [==[${CMAKE_SOURCE_DIR}/dist/vantrel.desktop.in]==])
+    set(VANTREL_DESKTOP_OUT [==[${CMAKE_BINARY_DIR}/dist/vantrel.desktop]==])
+    set(VANTREL_BINDIR [==[${CMAKE_INSTALL_BINDIR}]==])
+    set(VANTREL_APPLICATIONS_DIR [==[${CMAKE_INSTALL_DATADIR}/applications]==])"
     COMPONENT game)
   install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake COMPONENT game)
 endfunction()
