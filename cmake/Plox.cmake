@@ -1,12 +1,17 @@
 # Shared helpers for the build: warning flags, sanitizers and folder-per-area libraries.
 
+include(${CMAKE_CURRENT_LIST_DIR}/Gcc12Warnings.cmake)
+
 set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(PLOX_WERROR)
   list(APPEND PLOX_WARNINGS -Werror)
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    # GCC 12 reports impossible overlaps in inlined std::string concatenation at -O2 and above.
-    list(APPEND PLOX_WARNINGS -Wno-error=restrict)
-  endif()
+endif()
+# The tests and benchmarks are no part of the program: in an optimised build GCC 12's -Wrestrict
+# false positive (see Gcc12Warnings.cmake), which their string building meets in many files,
+# stays a warning there instead of failing the build.
+set(PLOX_TEST_WARNINGS ${PLOX_WARNINGS})
+if(PLOX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND PLOX_TEST_WARNINGS -Wno-error=restrict)
 endif()
 
 if(PLOX_SANITIZE)
@@ -62,7 +67,7 @@ function(plox_test name)
   cmake_parse_arguments(A "" "TIMEOUT" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${PLOX_TEST_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" PLOX_BINARY_DIR="${CMAKE_BINARY_DIR}")
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -80,7 +85,7 @@ function(plox_bench name)
   cmake_parse_arguments(A "" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${srcs})
-  target_compile_options(${name} PRIVATE ${PLOX_WARNINGS})
+  target_compile_options(${name} PRIVATE ${PLOX_TEST_WARNINGS})
   target_compile_definitions(${name} PRIVATE PLOX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   # Helpers shared by the benchmarks are included as "common/...".
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/bench)

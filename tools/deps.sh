@@ -5,6 +5,7 @@ PLOX_PACKAGES=(
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libarchive-dev libcpp-httplib-dev libssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   clang-format
+  desktop-file-utils librsvg2-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/FrameLoop.hpp"
+#include "app/PackFolder.hpp"
 #include "app/SdlInput.hpp"
 #include "runtime/assets/AssetError.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
@@ -63,7 +64,7 @@ bool Shell::setUp() {
   if (options_.dataDir) runtime::SharedObject::setStorageDirectory(options_.dataDir->string());
   try {
     std::optional<fs::path> dir = options_.assets;
-    if (!dir && fs::exists("assets/library.xml")) dir = fs::path("assets");
+    if (!dir) dir = defaultPack(programFolder());
     if (dir) {
       if (!fs::is_directory(*dir)) {
         report("asset folder \"" + dir->string() + "\" does not exist");

@@ -48,6 +48,15 @@ struct TempDir {
   static inline int counter = 0;
 };
 
+// The working folder is `dir` while this lives (a program run from elsewhere, say).
+struct InFolder {
+  explicit InFolder(const fs::path& dir) : was(fs::current_path()) { fs::current_path(dir); }
+  ~InFolder() { fs::current_path(was); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+  fs::path was;
+};
+
 // Starts a program with extra environment settings (an empty value removes the variable), its
 // output going to the two files; returns its process id, or 0 when it could not be started.
 inline pid_t start(const std::string& program, const std::vector<std::string>& args,
