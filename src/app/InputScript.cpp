@@ -1,6 +1,5 @@
 #include "app/InputScript.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>

@@ -230,6 +230,7 @@ void Connect::giveVaultItems(const std::vector<std::string>& itemKeys,
 }
 
 void Connect::payGiftCoins(const Value& vault) {
+  if (!client_) return;
   // The vault is whole: a noted item it no longer holds was consumed after all.
   std::set<std::string> held;
   for (const Value& item : entries(vault)) held.insert(textOf(item["id"]));
@@ -274,7 +275,7 @@ void Connect::payGiftCoins(const Value& vault) {
     return;
   }
   // The items go only once their coins are in, so a failed credit loses nothing; and they are
-  // noted as paid first, so a failed consumption credits nothing twice.
+  // noted as paid before they go, so a failed consumption credits nothing twice.
   for (const std::string& id : payIds) coinsCrediting_.insert(id);
   client_->vaultCredit(
       sum, "gift",
