@@ -1,6 +1,8 @@
 #include "app/CommandLine.hpp"
 
 #include <charconv>
+#include <filesystem>
+#include <system_error>
 
 #include "runtime/core/Utf8.hpp"
 
@@ -37,7 +39,8 @@ std::string usage(const std::string& program) {
          "keys\n"
          "                                                       DEVICE_BACK, DEVICE_HOME) or a "
          "code\n"
-         "                           '#' starts a comment; events of a tick come before it runs\n"
+         "                           '#' starts a comment; events of a tick come before it runs;\n"
+         "                           UTF-8 text, ticks in order (a tick never goes back)\n"
          "  --screenshot TICK:FILE   write the stage as PNG after tick TICK (0: at start);\n"
          "                           may be repeated\n"
          "  --param NAME=VALUE       a launch parameter for the application (may be repeated;\n"
@@ -90,6 +93,11 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--assets") {
       if (!value(i, a, v)) break;
       o.assets = v;
+      // A pack is a folder: a file or a device there is no pack that merely went missing.
+      std::error_code ec;
+      const std::filesystem::file_status st = std::filesystem::status(*o.assets, ec);
+      if (std::filesystem::exists(st) && !std::filesystem::is_directory(st))
+        r.error = "--assets " + runtime::quote(v) + " is not a folder";
     } else if (a == "--param") {
       // Launch parameters are read by the runtime's LaunchParameters; only skipped here.
       if (!value(i, a, v)) break;

@@ -1,12 +1,12 @@
 #include "app/InputScript.hpp"
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "app/KeyCodes.hpp"
 #include "runtime/core/Utf8.hpp"
@@ -29,12 +29,19 @@ bool toDouble(const std::string& s, double& out) {
 }  // namespace
 
 std::vector<InputEvent> InputScript::parse(const std::string& text, const std::string& name) {
+  // An editor's UTF-8 mark is no part of the first tick.
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  if (std::string_view wide = runtime::wideEncodingOf(body); !wide.empty())
+    throw std::runtime_error(name + ":1: the file is " + std::string(wide) +
+                             " text; an input file is UTF-8 (or ASCII)");
   std::vector<InputEvent> events;
-  std::istringstream in(text);
+  std::istringstream in{std::string(body)};
   std::string raw;
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
+    const std::string line = raw;
     auto hash = raw.find('#');
     if (hash != std::string::npos) raw.erase(hash);
     std::istringstream words(raw);
@@ -42,7 +49,13 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     auto fail = [&](const std::string& msg) -> void {
-      throw std::runtime_error(name + ":" + std::to_string(lineNo) + ": " + msg);
+      std::string why = name + ":" + std::to_string(lineNo) + ": " + msg;
+      // Words of another encoding read as no tick or event at all: say which bytes.
+      std::size_t at = 0;
+      if (!runtime::utf8Problem(line, &at).empty())
+        why += " (byte " + std::to_string(at + 1) +
+               " of the line is not UTF-8: an input file is UTF-8 or ASCII text)";
+      throw std::runtime_error(why);
     };
     InputEvent e;
     e.line = lineNo;
@@ -74,10 +87,13 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     } else {
       fail("unknown event " + runtime::quote(verb) + " (down, move, up, menu, keydown, keyup)");
     }
+    // A script is read as it is played: a tick that goes back is a slip, not a reordering.
+    if (!events.empty() && e.tick < events.back().tick)
+      fail("tick " + std::to_string(e.tick) + " comes after tick " +
+           std::to_string(events.back().tick) + " (line " + std::to_string(events.back().line) +
+           "); ticks never go back");
     events.push_back(e);
   }
-  std::stable_sort(events.begin(), events.end(),
-                   [](const InputEvent& a, const InputEvent& b) { return a.tick < b.tick; });
   return events;
 }
 

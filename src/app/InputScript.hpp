@@ -21,8 +21,10 @@ struct InputEvent {
 
 class InputScript {
  public:
-  // Events in tick order (lines of one tick keep their order). Throws std::runtime_error
-  // naming the file (`name`) and line of a bad line.
+  // Events in file order, ticks never going back (lines of one tick keep their order). The
+  // text is UTF-8 (a leading byte-order mark is skipped). Throws std::runtime_error naming the
+  // file (`name`) and line of a bad line: a tick smaller than the one before (both named), text
+  // in another encoding (UTF-16 and UTF-32 by name), a malformed event.
   static std::vector<InputEvent> parse(const std::string& text, const std::string& name);
   static std::vector<InputEvent> load(const std::filesystem::path& file);
 };

@@ -44,6 +44,9 @@ TEST(CommandLine, RefusesBadCommandLines) {
       {{"--headless", "--ticks", "10", "--screenshot", "11:a.png"}, "after the last tick (10)"},
       {{"--frobnicate"}, "unknown option \"--frobnicate\""},
       {{"--assets"}, "--assets needs a value"},
+      // A pack is a folder; one that is missing is the program's to report.
+      {{"--assets", "/dev/null"}, "--assets \"/dev/null\" is not a folder"},
+      {{"--assets", "CMakeLists.txt"}, "--assets \"CMakeLists.txt\" is not a folder"},
       {{"--input"}, "--input needs a value"},
       {{"--data-dir"}, "--data-dir needs a value"},
       {{"--screenshot"}, "--screenshot needs a value"},

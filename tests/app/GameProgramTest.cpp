@@ -311,3 +311,26 @@ TEST(GameProgram, TheBenchmarkOverlayOpensFromTheContextMenuOverTheTitle) {
   EXPECT_EQ(overlay->getPixel(400, 700), before->getPixel(400, 700));
   EXPECT_EQ(menu->getPixel(400, 60), before->getPixel(400, 60));
 }
+
+TEST_F(GamePlay, ATourOfEveryScreenLeavesNothingAliveAtExit) {
+  // A screen and its layer once held each other, so the store closed last stayed alive with its
+  // clips and buttons after every registry let it go: the leak check at exit failed the run.
+  auto r = run(VANTREL, programArgs(data, 7150, "tests/app/game/tour.input"),
+               {{"ASAN_OPTIONS", "detect_leaks=1"}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
+  // The tour went where it meant to: the store from the lose screen, a pass and the store from
+  // the passed screen, the title's store and its toggles.
+  EXPECT_NE(r.err.find("[Game::onEndLevel] 0\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("[Screen_Resume::_mouseDown] - label store\n"), std::string::npos);
+  EXPECT_NE(r.err.find("[Popup_StoreMain::earnFreeCoinsButtonClicked]"), std::string::npos);
+  const std::string events = slurp(data / "analytics.jsonl");
+  EXPECT_NE(events.find("\"event_store_button\",\"properties\":{\"from_screen\":\"lose_screen\""),
+            std::string::npos)
+      << events;
+  // Two bombs bought (500, then 250 of the 300 after the pass), the third refused for coins.
+  expectRecord({{"greenBombsPurchased", 2}, {"coins", 50}, {"lastPassedLevel", 1}});
+  const std::string settings = slurp(data / "Vantrel.json");
+  for (const char* off : {"\"tutorial\": false", "\"music\": false", "\"sound\": false"})
+    EXPECT_NE(settings.find(off), std::string::npos) << off << "\n" << settings;
+}

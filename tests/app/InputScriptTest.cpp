@@ -6,6 +6,7 @@
 
 #include "app/InputScript.hpp"
 #include "app/KeyCodes.hpp"
+#include "runtime/core/Utf8.hpp"
 #include "runtime/services/NativeApplication.hpp"
 
 using app::InputEvent;
@@ -15,9 +16,9 @@ TEST(InputScript, ReadsEventsInTickOrder) {
   auto events = InputScript::parse(
       "# a comment\n"
       "\n"
-      "20 up 10.5 -3   # trailing comment\n"
       "10 down 1 2\n"
       "10 move 3 4\n"
+      "20 up 10.5 -3   # trailing comment\n"
       "30 keydown SPACE\n"
       "31 keyup 77\n"
       "32 keydown DEVICE_BACK\n"
@@ -36,7 +37,7 @@ TEST(InputScript, ReadsEventsInTickOrder) {
   EXPECT_EQ(events[2].kind, InputEvent::Kind::PointerUp);
   EXPECT_EQ(events[2].x, 10.5);
   EXPECT_EQ(events[2].y, -3);
-  EXPECT_EQ(events[2].line, 3);
+  EXPECT_EQ(events[2].line, 5);
   EXPECT_EQ(events[3].kind, InputEvent::Kind::KeyDown);
   EXPECT_EQ(events[3].keyCode, 32u);
   EXPECT_EQ(events[4].kind, InputEvent::Kind::KeyUp);
@@ -79,6 +80,85 @@ TEST(InputScript, BadLinesNameFileAndLine) {
       EXPECT_LT(std::string(e.what()).size(), 200u) << c.fragment;
     }
   }
+}
+
+TEST(InputScript, TicksThatGoBackAndOtherEncodingsAreRefusedByName) {
+  using namespace std::string_literals;
+  // "10 down 1 2" and a second line, as UTF-16 and UTF-32 write them.
+  const std::string utf16le =
+      "\xff\xfe"
+      "1\0"
+      "0\0"
+      " \0"
+      "d\0"
+      "o\0"
+      "w\0"
+      "n\0"
+      " \0"
+      "1\0"
+      " \0"
+      "2\0"
+      "\n\0"s;
+  const std::string utf16be =
+      "\xfe\xff"
+      "\0"
+      "1"
+      "\0"
+      "0"
+      "\0"
+      " "
+      "\0"
+      "u"
+      "\0"
+      "p"s;
+  const std::string bare16 =
+      "1\0"
+      "0\0"
+      " \0"
+      "u\0"
+      "p\0"
+      " \0"
+      "1\0"
+      " \0"
+      "2\0"s;
+  const std::string utf32 =
+      "\xff\xfe\0\0"
+      "1\0\0\0"
+      "0\0\0\0"s;
+  struct Case {
+    std::string text, fragment;
+  } cases[] = {
+      {"10 down 1 2\n20 up 1 2\n15 move 3 4",
+       "in.txt:3: tick 15 comes after tick 20 (line 2); ticks never go back"},
+      {"5 keydown A\n# a comment\n\n4 keyup A", "in.txt:4: tick 4 comes after tick 5 (line 1)"},
+      {utf16le, "in.txt:1: the file is UTF-16 text"},
+      {utf16be, "in.txt:1: the file is UTF-16 text"},
+      {bare16, "in.txt:1: the file is UTF-16 or UTF-32 text"},
+      {utf32, "in.txt:1: the file is UTF-32 text"},
+      // Latin-1 between the words: the bytes are named, not just the word.
+      {"10 down 1 2\n20\xa0up 1 2",
+       "in.txt:2: \"20\\xa0up\" is not a tick (1 or more) (byte 3 of the line is not UTF-8"},
+      {"10 down 1 2\n20 up 1 2\xb2", "bad pointer position \"1 2\\xb2\" (byte 10 of the line"},
+  };
+  for (const auto& c : cases) {
+    try {
+      InputScript::parse(c.text, "in.txt");
+      ADD_FAILURE() << runtime::quote(c.text) << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos)
+          << runtime::quote(c.text) << ": " << e.what();
+    }
+  }
+  // Ticks that stay are one tick's events; a UTF-8 byte-order mark and text after "#" in
+  // another encoding are no fault.
+  auto events = InputScript::parse(
+      "\xEF\xBB\xBF"
+      "7 down 1 2  # caf\xe9\n7 up 1 2\n8 move 3 4",
+      "in.txt");
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].tick, 7);
+  EXPECT_EQ(events[1].kind, InputEvent::Kind::PointerUp);
+  EXPECT_EQ(events[2].tick, 8);
 }
 
 TEST(InputScript, FilesThatAreNoScriptsAreRefusedWithTheReason) {

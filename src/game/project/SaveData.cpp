@@ -1,12 +1,16 @@
 #include "game/project/SaveData.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "game/com/brevonic/MixPanelHelper.hpp"
+#include "game/project/Screen_LevelSelect.hpp"
 #include "plox/system/Data.hpp"
 #include "runtime/core/Node.hpp"
 #include "runtime/core/Trace.hpp"
@@ -19,7 +23,8 @@ namespace {
 using runtime::Value;
 using Inv = PlayerInventory;
 
-// The stored keys in their order of writing: a number or a flag of the record each.
+// The stored keys in their order of writing: a number or a flag of the record each. A number is
+// whole, from 0 to its `max`.
 template <class S>
 struct KeyOf {
   using Number = std::conditional_t<std::is_const_v<S>, const MaskedNumber, MaskedNumber>;
@@ -27,12 +32,14 @@ struct KeyOf {
   const char* name;
   Number* number;
   Flag* flag;
+  double max = SaveData::MAX_COUNT;
 };
 using Key = KeyOf<SaveData>;
 
 template <class S>
 std::vector<KeyOf<S>> keysOf(S& s) {
   const auto& slots = s.playerInventory->inventory;
+  constexpr double LEVELS = Screen_LevelSelect::MAX_LEVELS;
   return {
       {"coins", &s.coinCount, nullptr},
       {"currentScore", &s.currentScore, nullptr},
@@ -50,13 +57,54 @@ std::vector<KeyOf<S>> keysOf(S& s) {
       {"musicOn", nullptr, &s.musicOn},
       {"soundEffectsOn", nullptr, &s.soundEffectsOn},
       {"tutorialOn", nullptr, &s.tutorialOn},
-      {"lastPassedLevel", &s.lastPassedLevel, nullptr},
-      {"currentLevel", &s.currentLevel, nullptr},
+      // Levels passed, 0 to all of them; the level last started is one of them.
+      {"lastPassedLevel", &s.lastPassedLevel, nullptr, LEVELS},
+      {"currentLevel", &s.currentLevel, nullptr, LEVELS - 1},
       {"greenBombs", &slots[Inv::INVENTORY_GREEN_BOMB]->itemCount, nullptr},
       {"pinkBombs", &slots[Inv::INVENTORY_PINK_BOMB]->itemCount, nullptr},
       {"rocketBombs", &slots[Inv::INVENTORY_ROCKET_BOMB]->itemCount, nullptr},
       {"totalCoinsSpent", &s.totalCoinsSpent, nullptr},
   };
+}
+
+// A stored count held to its range: whole (rounded down), from 0 to max; NaN is no count.
+std::optional<double> heldCount(double n, double max) {
+  if (std::isnan(n)) return std::nullopt;
+  return std::clamp(std::floor(n), 0.0, max) + 0.0;  // + 0.0: -0 becomes 0
+}
+
+// The stored record's keys into the record (its new values kept for keys it lacks, as an earlier
+// version's record does); a value of the wrong kind or out of its range is corrected, one trace
+// line for each such key. The store's other members stay as they are.
+void readKeys(SaveData& s, const Value& stored) {
+  auto corrected = [](const Key& k, const std::string& was, const std::string& now) {
+    runtime::trace(std::string("[SaveData::GetSavedData()] - \"") + k.name + "\" " + was +
+                   "; now " + now + ".");
+  };
+  for (const Key& k : keysOf(s)) {
+    const Value& v = stored[k.name];
+    if (v.isUndefined()) continue;
+    if (k.flag) {
+      if (v.isBool()) {
+        *k.flag = v.asBool();
+      } else {
+        corrected(k, "is no flag", *k.flag ? "true" : "false");
+      }
+      continue;
+    }
+    const double keep = *k.number;
+    const std::optional<double> held = v.isNumber() ? heldCount(v.asNumber(), k.max) : std::nullopt;
+    if (!held) {
+      corrected(k, "is no whole number", runtime::numberToString(keep));
+      continue;
+    }
+    if (*held != v.asNumber())
+      corrected(k,
+                runtime::numberToString(v.asNumber()) + " is not a whole number from 0 to " +
+                    runtime::numberToString(k.max),
+                runtime::numberToString(*held));
+    *k.number = *held;
+  }
 }
 
 Value itemFields(const Item& item) {
@@ -84,8 +132,10 @@ void registerAliases() {
         return v;
       },
       [](const Value& v) {
-        return std::make_shared<InventoryItem>(v["itemName"].toString(), v["itemCount"].toNumber(),
-                                               v["itemFrame"].toString(), v["itemCost"].toNumber());
+        return std::make_shared<InventoryItem>(
+            v["itemName"].toString(),
+            heldCount(v["itemCount"].toNumber(), SaveData::MAX_COUNT).value_or(0),
+            v["itemFrame"].toString(), v["itemCost"].toNumber());
       });
   ClassAliases::registerClassAlias<PlayerInventory>(
       "PlayerInventory",
@@ -101,7 +151,7 @@ void registerAliases() {
         auto p = std::make_shared<PlayerInventory>();
         for (std::size_t i = 0; i < Inv::INVENTORY_MAX_BOMBS; ++i) {
           const double n = v["inventory"].isNode() ? v["inventory"].asNode()->at(i).toNumber() : 0;
-          p->inventory[i]->itemCount = std::isfinite(n) ? n : 0;
+          p->inventory[i]->itemCount = heldCount(n, SaveData::MAX_COUNT).value_or(0);
         }
         return p;
       });
@@ -116,12 +166,7 @@ void registerAliases() {
       },
       [](const Value& v) {
         auto s = std::make_shared<SaveData>();
-        for (const Key& k : keysOf(*s)) {
-          const Value& stored = v[k.name];
-          if (k.number && stored.isNumber() && std::isfinite(stored.asNumber()))
-            *k.number = stored.asNumber();
-          if (k.flag && stored.isBool()) *k.flag = stored.asBool();
-        }
+        readKeys(*s, v);
         return s;
       });
 }
@@ -155,15 +200,8 @@ SaveData& SaveData::GetSavedData(const std::string& storeName) {
     CreateSaveData();
     return *this;
   }
-  // A key the record lacks (an earlier version's record) keeps a new record's value.
   resetFields();
-  const Value& data = savedData->data();
-  for (const Key& k : keysOf(*this)) {
-    const Value& stored = data[k.name];
-    if (k.number && stored.isNumber() && std::isfinite(stored.asNumber()))
-      *k.number = stored.asNumber();
-    if (k.flag && stored.isBool()) *k.flag = stored.asBool();
-  }
+  readKeys(*this, savedData->data());
   runtime::trace("[SaveData::GetSavedData()] - Save Data Loaded.");
   return *this;
 }

@@ -4,7 +4,10 @@
 // record, written atomically by the store). Loaded once at start-up, created with 500 coins when
 // the store is empty, and written whenever something worth keeping changes. Counters are held
 // masked in memory; callers read and write plain numbers. A write that fails is traced and the
-// record stays in memory for the run.
+// record stays in memory for the run. A loaded record is taken key by key: a value of the wrong
+// kind keeps a new record's value, and every number is held to its range (levels within the
+// game's levels, counts and coins whole numbers from 0 to MAX_COUNT), each correction traced; the
+// store's other members are kept.
 #include <memory>
 #include <string>
 
@@ -20,6 +23,9 @@ class SaveData : public runtime::Object {
  public:
   static constexpr double STARTING_COINS = 500;
   static constexpr const char* STORE_NAME = "VT_SaveData0";
+  // The most coins, or bombs of a kind, a loaded record may hold: far beyond what play earns, and
+  // small enough that sums of such counts stay whole numbers and fit the store's text fields.
+  static constexpr double MAX_COUNT = 1'000'000'000;
 
   // Registers the record's classes with the store's serialiser and builds the inventory.
   SaveData();

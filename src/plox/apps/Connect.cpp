@@ -432,6 +432,8 @@ void Connect::reset() {
   if (remote_) remote_->close();
   remote_.reset();
   settingsRead_ = false;
+  giftsTaking_.clear();
+  coinsCrediting_.clear();
   lobby.reset();
   runtime::BackendClient::reset();
   runtime::PopupSignIn::reset();

@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -223,8 +224,13 @@ class Connect {
   // Sends the catalogue object to each recipient as a "gift" message with a wall post.
   static void sendGift(const runtime::Value& item, const runtime::Value& recipients);
   // Answers the own gift messages, with `user`, once their items are in the vault; the messages
-  // are deleted then.
+  // are deleted then. Each gift is taken once, whatever step fails: the messages whose items are
+  // in the vault are noted in the store GIFT_STORE until their deletion succeeds (a later
+  // receive only deletes them again, and does not answer them), and so are the givable coin
+  // items whose coins are in the balance, until they are consumed. A receive leaves alone the
+  // messages another one is taking. The answer holds the messages taken by this receive.
   static void receiveGifts(const Answer& callback);
+  static constexpr const char* GIFT_STORE = "ConnectGifts";
   // Credits a positive amount, debits a negative one (not more than the balance); a whole
   // number of coins. Answers without argument under "updateCoins".
   static void increaseCoins(double amount = 1, const std::string& reason = "",
@@ -300,6 +306,12 @@ class Connect {
   // The coin change of increaseCoins; `then` runs after the coin update of its success.
   static void changeCoins(double amount, const std::string& reason, const Answer& callback,
                           const std::function<void()>& then);
+  // The give of takeVaultItems; `failed` runs when it fails.
+  static void giveVaultItems(const std::vector<std::string>& itemKeys,
+                             const std::function<void()>& given,
+                             const std::function<void()>& failed);
+  // The coins of the vault's givable coin items, each credited once; the items consumed after.
+  static void payGiftCoins(const runtime::Value& vault);
   // A catalogue list of the index, held in Data's persistent side under `held`.
   static void catalogue(const std::string& held, const std::string& key, const std::string& index,
                         const runtime::Value& path, const Answer& callback);
@@ -318,6 +330,9 @@ class Connect {
   static inline std::string appAccessToken_;
   static inline std::shared_ptr<runtime::RemotingConnection> remote_;
   static inline bool settingsRead_ = false;
+  // Gift messages and coin items (by key and id) with a request under way in this run.
+  static inline std::set<std::string> giftsTaking_;
+  static inline std::set<std::string> coinsCrediting_;
 };
 
 }  // namespace plox

@@ -3,6 +3,8 @@
 // "PayVaultItems"; gifts sent to other users as "gift" messages and turned into items and coins
 // when received.
 #include <cmath>
+#include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "plox/system/Callback.hpp"
 #include "plox/system/Data.hpp"
 #include "runtime/core/Node.hpp"
+#include "runtime/io/SharedObject.hpp"
 #include "runtime/online/BackendClient.hpp"
 
 namespace plox {
@@ -42,6 +45,47 @@ double giftCoins(const Value& item) {
   if (!item["FreelyGivable"].isBool() || !item["FreelyGivable"].asBool()) return 0;
   const Value& coins = item["coins"];
   return coins.isNumber() && isCoinAmount(coins.asNumber()) ? coins.asNumber() : 0;
+}
+
+// ---- what received gifts have done already ----
+// GIFT_STORE's part "credited" holds the keys of gift messages whose items are in the vault, its
+// part "paid" the ids of coin items whose coins are in the balance: each until the step after it
+// succeeded, across runs, so no failure gives a gift twice.
+constexpr const char* CREDITED = "credited";
+constexpr const char* PAID = "paid";
+
+std::shared_ptr<runtime::SharedObject> giftStore() {
+  return runtime::SharedObject::getLocal(Connect::GIFT_STORE);
+}
+
+bool noted(const char* part, const std::string& key) {
+  const auto store = giftStore();
+  return store && !key.empty() && store->data()[part][key].isBool();
+}
+
+std::vector<std::string> notedKeys(const char* part) {
+  const auto store = giftStore();
+  const Value& list = store ? store->data()[part] : Value();
+  return list.isNode() ? list.asNode()->names() : std::vector<std::string>{};
+}
+
+void note(const char* part, const std::vector<std::string>& keys, bool on) {
+  const auto store = giftStore();
+  if (!store || keys.empty()) return;
+  Value list = store->data()[part];
+  if (!list.isNode()) {
+    list = Value::node();
+    store->data().set(part, list);
+  }
+  for (const std::string& key : keys) {
+    if (on) {
+      list.set(key, Value(true));
+    } else {
+      list.asNode()->remove(key);
+    }
+  }
+  // A store that cannot be written keeps the notes for this run; it traced why.
+  store->flush();
 }
 
 }  // namespace
@@ -166,24 +210,85 @@ void Connect::changeCoins(double amount, const std::string& reason, const Answer
 
 void Connect::takeVaultItems(const std::vector<std::string>& itemKeys,
                              const std::function<void()>& given) {
+  giveVaultItems(itemKeys, given, nullptr);
+}
+
+void Connect::giveVaultItems(const std::vector<std::string>& itemKeys,
+                             const std::function<void()>& given,
+                             const std::function<void()>& failed) {
   if (!client_ || itemKeys.empty()) return;
   client_->vaultGive(
       itemKeys,
       [given](const Value& vault) {
-        Value coinItems = Value::list({});
-        double sum = 0;
-        for (const Value& item : entries(vault)) {
-          const double worth = giftCoins(item);
-          if (worth == 0) continue;
-          coinItems.push(item);
-          sum += worth;
-        }
-        // The items go only once their coins are in, so a failed credit loses nothing.
-        if (sum != 0)
-          changeCoins(sum, "gift", nullptr, [coinItems] { consumeVaultItems(coinItems); });
+        payGiftCoins(vault);
         if (given) given();
       },
-      requestFailed);
+      [failed](const Value& error) {
+        if (failed) failed();
+        requestFailed(error);
+      });
+}
+
+void Connect::payGiftCoins(const Value& vault) {
+  if (!client_) return;
+  // The vault is whole: a noted item it no longer holds was consumed after all.
+  std::set<std::string> held;
+  for (const Value& item : entries(vault)) held.insert(textOf(item["id"]));
+  std::vector<std::string> gone;
+  for (const std::string& id : notedKeys(PAID))
+    if (!held.count(id)) gone.push_back(id);
+  note(PAID, gone, false);
+
+  auto consume = [](const Value& items, const std::vector<std::string>& ids) {
+    if (!client_ || ids.empty()) return;
+    client_->vaultConsume(
+        items,
+        [ids](const Value&) {
+          note(PAID, ids, false);
+          vaultRefreshed();
+        },
+        requestFailed);
+  };
+  Value pay = Value::list({});
+  Value paid = Value::list({});
+  std::vector<std::string> payIds, paidIds;
+  double sum = 0;
+  for (const Value& item : entries(vault)) {
+    const double worth = giftCoins(item);
+    const std::string id = textOf(item["id"]);
+    // An item without an id cannot be consumed alone, so its coins could come again.
+    if (worth == 0 || id.empty() || coinsCrediting_.count(id)) continue;
+    if (noted(PAID, id)) {
+      paid.push(item);
+      paidIds.push_back(id);
+    } else {
+      pay.push(item);
+      payIds.push_back(id);
+      sum += worth;
+    }
+  }
+  // Coins credited before whose items stayed: only consumed now.
+  consume(paid, paidIds);
+  if (payIds.empty()) return;
+  if (!isCoinAmount(sum)) {
+    Callback::onError("a coin change is a whole number of coins");
+    return;
+  }
+  // The items go only once their coins are in, so a failed credit loses nothing; and they are
+  // noted as paid before they go, so a failed consumption credits nothing twice.
+  for (const std::string& id : payIds) coinsCrediting_.insert(id);
+  client_->vaultCredit(
+      sum, "gift",
+      [pay, payIds, consume](const Value&) {
+        note(PAID, payIds, true);
+        for (const std::string& id : payIds) coinsCrediting_.erase(id);
+        coinsUpdated();
+        consume(pay, payIds);
+      },
+      [payIds](const Value& error) {
+        for (const std::string& id : payIds) coinsCrediting_.erase(id);
+        requestFailed(error);
+      });
 }
 
 // ---- the catalogue ----
@@ -255,20 +360,53 @@ void Connect::receiveGifts(const Answer& callback) {
     }
     getUsers(list, [](const Value&) {
       const Value messages = Data::retrieve("receiveGifts");
-      std::vector<std::string> keys;
-      for (const Value& message : entries(messages))
-        if (const std::string k = textOf(message["data"]); !k.empty()) keys.push_back(k);
-      // The messages go once their items are in the vault, so a failed give loses no gift.
-      auto received = [messages] {
-        erase(messages);
-        connect_lists::fillUsers(messages);
-        Callback::resolve("receiveGifts", messages);
-      };
-      if (keys.empty()) {
-        received();
-      } else {
-        takeVaultItems(keys, received);
+      // What this receive takes: messages neither taken before nor under way in another one.
+      Value taken = Value::list({});
+      std::vector<std::string> itemKeys, giftKeys, emptyKeys;
+      for (const Value& message : entries(messages)) {
+        const std::string key = textOf(message["key"]);
+        // A message without a key can be neither noted nor deleted: it would give again.
+        if (key.empty() || noted(CREDITED, key) || giftsTaking_.count(key)) continue;
+        taken.push(message);
+        if (const std::string item = textOf(message["data"]); !item.empty()) {
+          itemKeys.push_back(item);
+          giftKeys.push_back(key);
+        } else {
+          emptyKeys.push_back(key);
+        }
       }
+      // The messages go once their items are in the vault, so a failed give loses no gift; those
+      // taken before whose deletion failed go again.
+      auto finish = [messages, taken, emptyKeys] {
+        Value gone = Value::list({});
+        std::vector<std::string> goneKeys;
+        const std::set<std::string> empty(emptyKeys.begin(), emptyKeys.end());
+        for (const Value& message : entries(messages)) {
+          const std::string key = textOf(message["key"]);
+          if (!noted(CREDITED, key) && !empty.count(key)) continue;
+          gone.push(message);
+          goneKeys.push_back(key);
+        }
+        if (!goneKeys.empty())
+          erase(gone, false, [goneKeys](const Value&) { note(CREDITED, goneKeys, false); });
+        connect_lists::fillUsers(taken);
+        Callback::resolve("receiveGifts", taken);
+      };
+      if (giftKeys.empty()) {
+        finish();
+        return;
+      }
+      for (const std::string& key : giftKeys) giftsTaking_.insert(key);
+      giveVaultItems(
+          itemKeys,
+          [giftKeys, finish] {
+            note(CREDITED, giftKeys, true);
+            for (const std::string& key : giftKeys) giftsTaking_.erase(key);
+            finish();
+          },
+          [giftKeys] {
+            for (const std::string& key : giftKeys) giftsTaking_.erase(key);
+          });
     });
   });
 }

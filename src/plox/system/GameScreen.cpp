@@ -211,7 +211,7 @@ GameScreen::Ptr GameScreen::getInstance(const std::string& screenName) {
 GameScreen::Ptr GameScreen::show(const std::string& screenName, std::uint32_t kind) {
   Ptr screen = getInstance(screenName);
   if (!screen) return nullptr;
-  if (screen->screenLayer) screen->screenLayer->show(screen, kind);
+  if (SCRLayer::Ptr layer = screen->screenLayer.lock()) layer->show(screen, kind);
   resize();
   if (screenSound) Sounds::start(*screenSound);
   return screen;
@@ -220,7 +220,7 @@ GameScreen::Ptr GameScreen::show(const std::string& screenName, std::uint32_t ki
 GameScreen::Ptr GameScreen::hide(const std::string& screenName, std::uint32_t kind) {
   Ptr screen = getInstance(screenName);
   if (!screen) return nullptr;
-  if (screen->screenLayer) screen->screenLayer->hide(screen, kind);
+  if (SCRLayer::Ptr layer = screen->screenLayer.lock()) layer->hide(screen, kind);
   return screen;
 }
 

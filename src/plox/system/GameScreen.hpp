@@ -50,6 +50,23 @@ class ClassRegistry;
 
 namespace plox {
 
+// The layer a screen lives in, named without holding it: layers belong to the layer pool for the
+// run, and a layer holds its current and last screens, so a screen that held its layer would
+// keep the two alive together for good. Used as the layer's pointer; empty once the pool let the
+// layer go.
+class LayerRef {
+ public:
+  LayerRef() = default;
+  LayerRef(const SCRLayer::Ptr& layer) : layer_(layer) {}  // NOLINT: a layer is its reference
+  SCRLayer::Ptr lock() const { return layer_.lock(); }
+  SCRLayer* get() const { return layer_.lock().get(); }
+  SCRLayer* operator->() const { return get(); }
+  explicit operator bool() const { return !layer_.expired(); }
+
+ private:
+  std::weak_ptr<SCRLayer> layer_;
+};
+
 class GameScreen : public Clip, public Members {
  public:
   using Ptr = std::shared_ptr<GameScreen>;
@@ -217,7 +234,7 @@ class GameScreen : public Clip, public Members {
   void ScreenState(std::uint32_t state) { mScreenState = state; }
 
   std::string name;
-  SCRLayer::Ptr screenLayer;
+  LayerRef screenLayer;
   std::vector<Button::Ptr> buttons;
   std::map<std::string, Button_Boolean::Ptr> button_booleans;
   TimelineClipPtr anim;

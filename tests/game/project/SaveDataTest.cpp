@@ -2,10 +2,12 @@
 // and the analytics super properties.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,17 @@ const std::vector<std::string> KEYS = {"coins",
                                        "pinkBombs",
                                        "rocketBombs",
                                        "totalCoinsSpent"};
+
+std::string textOf(const runtime::TraceCapture& trace) {
+  std::string all;
+  for (const std::string& line : trace.lines()) all += line + "\n";
+  return all;
+}
+
+bool hasLine(const runtime::TraceCapture& trace, const std::string& line) {
+  const auto& lines = trace.lines();
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
 
 class SaveDataTest : public ::testing::Test {
  protected:
@@ -147,6 +160,95 @@ TEST_F(SaveDataTest, MissingOrBrokenKeysKeepANewRecordsValues) {
   std::vector<std::string> expected = KEYS;
   expected.push_back("somethingElse");
   EXPECT_EQ(storedKeys(), expected);
+}
+
+TEST_F(SaveDataTest, AHandEditedRecordIsHeldToItsRangesKeyByKey) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* key;
+    runtime::Value stored;
+    double loaded;  // the flags: 1 for true
+    bool traced;
+  };
+  const std::vector<Case> cases = {
+      // Levels: none passed up to all 24; the level last started is one of the 24.
+      {"lastPassedLevel", runtime::Value(-3), 0, true},
+      {"lastPassedLevel", runtime::Value(1000), 24, true},
+      {"lastPassedLevel", runtime::Value(2.5), 2, true},
+      {"lastPassedLevel", runtime::Value(24), 24, false},
+      {"currentLevel", runtime::Value(24), 23, true},
+      {"currentLevel", runtime::Value(-1), 0, true},
+      {"currentLevel", runtime::Value(23), 23, false},
+      // Coins and stock: whole numbers from 0 to the cap.
+      {"coins", runtime::Value(-50), 0, true},
+      {"coins", runtime::Value(1e308), SaveData::MAX_COUNT, true},
+      {"coins", runtime::Value(12.75), 12, true},
+      {"coins", runtime::Value(SaveData::MAX_COUNT), SaveData::MAX_COUNT, false},
+      {"coins", runtime::Value(0), 0, false},
+      {"greenBombs", runtime::Value(-2), 0, true},
+      {"pinkBombs", runtime::Value(1e12), SaveData::MAX_COUNT, true},
+      {"totalCoinsSpent", runtime::Value(-1), 0, true},
+      // Not a number at all: a new record's value.
+      {"coins", runtime::Value(nan), 500, true},
+      {"coins", runtime::Value("lots"), 500, true},
+      {"rocketBombs", runtime::Value(true), 0, true},
+      {"musicOn", runtime::Value("yes"), 1, true},
+      {"musicOn", runtime::Value(false), 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + runtime::JSON::stringify(c.stored).value_or("NaN"));
+    runtime::SharedObject::resetForTests();
+    {
+      auto store = runtime::SharedObject::getLocal(SaveData::STORE_NAME);
+      store->clear();
+      store->data().asNode()->set("pinkBombsPurchased", runtime::Value(7));
+      store->data().asNode()->set("tutorialOn", runtime::Value(false));
+      store->data().asNode()->set("somethingElse", runtime::Value("kept"));
+      store->data().asNode()->set(c.key, c.stored);
+      ASSERT_TRUE(store->flush());
+    }
+    runtime::TraceCapture trace;
+    auto s = reload();
+    const std::string named = std::string("\"") + c.key + "\"";
+    EXPECT_EQ(trace.contains(named), c.traced) << textOf(trace);
+    // The rest of the record is taken as it is.
+    EXPECT_FALSE(trace.contains("\"pinkBombsPurchased\"")) << textOf(trace);
+    EXPECT_EQ(s->pinkBombsPurchased, 7);
+    EXPECT_FALSE(s->tutorialOn);
+    s->SetSavedData();
+    runtime::SharedObject::resetForTests();
+    const runtime::Value& written = runtime::SharedObject::getLocal(SaveData::STORE_NAME)->data();
+    const runtime::Value& value = written[c.key];
+    EXPECT_EQ(value.isBool() ? (value.asBool() ? 1 : 0) : value.toNumber(), c.loaded);
+    EXPECT_EQ(written["somethingElse"].toString(), "kept");
+  }
+}
+
+TEST_F(SaveDataTest, EveryCorrectedKeyIsNamedOnItsOwnLine) {
+  auto store = runtime::SharedObject::getLocal(SaveData::STORE_NAME);
+  store->data().asNode()->set("coins", runtime::Value(-5));
+  store->data().asNode()->set("lastPassedLevel", runtime::Value(-3));
+  store->data().asNode()->set("greenBombs", runtime::Value(1e308));
+  store->data().asNode()->set("currentLevel", runtime::Value(3));
+  ASSERT_TRUE(store->flush());
+  runtime::TraceCapture trace;
+  auto s = reload();
+  EXPECT_TRUE(hasLine(trace,
+                      "[SaveData::GetSavedData()] - \"coins\" -5 is not a whole number "
+                      "from 0 to 1000000000; now 0."))
+      << textOf(trace);
+  EXPECT_TRUE(hasLine(trace,
+                      "[SaveData::GetSavedData()] - \"lastPassedLevel\" -3 is not a whole "
+                      "number from 0 to 24; now 0."))
+      << textOf(trace);
+  EXPECT_TRUE(hasLine(trace,
+                      "[SaveData::GetSavedData()] - \"greenBombs\" 1e+308 is not a whole "
+                      "number from 0 to 1000000000; now 1000000000."))
+      << textOf(trace);
+  EXPECT_FALSE(trace.contains("\"currentLevel\"")) << textOf(trace);
+  // Level 1 is open again, and the level last started stays.
+  EXPECT_EQ(s->lastPassedLevel, 0);
+  EXPECT_EQ(s->currentLevel, 3);
 }
 
 TEST_F(SaveDataTest, UseBombLowersItsKindsStockAndWritesForEveryKind) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -19,6 +20,7 @@
 #include "runtime/core/Node.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/JSON.hpp"
+#include "runtime/io/SharedObject.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/online/BackendClient.hpp"
 #include "support/Fixture.hpp"
@@ -79,6 +81,15 @@ class ConnectVaultTest : public testsupport::FrameworkTest {
  protected:
   void SetUp() override {
     FrameworkTest::SetUp();
+    // What received gifts did is kept in a store of the client's own, here in a folder of the
+    // test's.
+    storeDir =
+        std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
+        ("vault-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    std::filesystem::remove_all(storeDir);
+    std::filesystem::create_directories(storeDir);
+    runtime::SharedObject::setStorageDirectory(storeDir.string());
+    runtime::SharedObject::resetForTests();
     vault.add("bomb");
     auto serve = [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard<std::mutex> lock(mutex);
@@ -107,6 +118,9 @@ class ConnectVaultTest : public testsupport::FrameworkTest {
     server.stop();
     FrameworkTest::TearDown();
     runtime::Network::reset();
+    runtime::SharedObject::resetForTests();
+    runtime::SharedObject::setStorageDirectory("");
+    std::filesystem::remove_all(storeDir);
   }
 
   // The loopback backend (called with the mutex held).
@@ -185,6 +199,18 @@ class ConnectVaultTest : public testsupport::FrameworkTest {
     return out;
   }
   std::size_t count(const std::string& path) { return requests(path).size(); }
+  // One receive of gifts through to its answer: the list it answered.
+  Value receive() {
+    Value answer;
+    bool answered = false;
+    Connect::receiveGifts([&](const Value& list) {
+      answered = true;
+      answer = list;
+    });
+    EXPECT_TRUE(run([&] { return answered; }));
+    settle();
+    return answer;
+  }
   Value lastBody(const std::string& path) {
     const auto r = requests(path);
     return r.empty() ? Value() : runtime::JSON::parse(r.back().body);
@@ -202,6 +228,7 @@ class ConnectVaultTest : public testsupport::FrameworkTest {
   std::map<std::string, std::pair<int, std::string>> overrides;
   Vault vault;
   Value gifts = Value::list({});
+  std::filesystem::path storeDir;
 };
 
 TEST_F(ConnectVaultTest, RefreshReadsItemsAndCountsThemByKey) {
@@ -503,6 +530,64 @@ TEST_F(ConnectVaultTest, GiftsThatCannotBeTakenStayAsMessages) {
   EXPECT_EQ(count("/api/vault/consume"), 0u);
   EXPECT_EQ(Connect::coins(), 7);
   EXPECT_EQ(Connect::vaultItemCount("coinbag"), 1u);
+}
+
+TEST_F(ConnectVaultTest, AGiftWhoseMessageCannotBeDeletedIsCreditedOnce) {
+  gifts = Value::list({Value::record({{"key", "m1"}, {"userId", "21"}, {"data", "coinbag"}})});
+  override("/api/objects/delete", 503, "");
+  EXPECT_EQ(receive().length(), 1u);
+  EXPECT_EQ(count("/api/objects/delete"), 1u);
+  EXPECT_EQ(Connect::coins(), 17);
+
+  // The message is still there, in this run and in the next (the store read from its file
+  // again): later receives only ask for its deletion again and answer nothing new.
+  for (std::size_t turn = 1; turn <= 2; ++turn) {
+    SCOPED_TRACE(turn);
+    runtime::SharedObject::resetForTests();
+    EXPECT_EQ(receive().length(), 0u);
+    EXPECT_EQ(count("/api/vault/give"), 1u);
+    EXPECT_EQ(count("/api/vault/credit"), 1u);
+    EXPECT_EQ(count("/api/objects/delete"), 1u + turn);
+    EXPECT_EQ(Connect::coins(), 17);
+  }
+
+  // Once the deletion succeeds the note goes with the message.
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    overrides.clear();
+  }
+  receive();
+  EXPECT_EQ(json(lastBody("/api/objects/delete")), R"({"table":"Message","keys":["m1"]})");
+  runtime::SharedObject::resetForTests();
+  const Value notes = runtime::SharedObject::getLocal(Connect::GIFT_STORE)->data();
+  EXPECT_FALSE(notes["credited"].has("m1")) << json(notes);
+  EXPECT_EQ(count("/api/vault/credit"), 1u);
+}
+
+TEST_F(ConnectVaultTest, CoinsOfAnItemThatCannotBeConsumedAreCreditedOnce) {
+  gifts = Value::list({Value::record({{"key", "m1"}, {"userId", "21"}, {"data", "coinbag"}})});
+  override("/api/vault/consume", 503, "");
+  receive();
+  EXPECT_EQ(Connect::coins(), 17);
+  EXPECT_EQ(count("/api/vault/consume"), 1u);
+  EXPECT_EQ(held("coinbag"), 1);
+
+  // The next gifts find the bag still in the vault: it is consumed again, never paid again.
+  for (const char* key : {"m2", "m3"}) {
+    SCOPED_TRACE(key);
+    if (std::string(key) == "m3") {
+      std::lock_guard<std::mutex> lock(mutex);
+      overrides.clear();
+    }
+    gifts = Value::list({Value::record({{"key", key}, {"userId", "22"}, {"data", "hat"}})});
+    EXPECT_EQ(receive().length(), 1u);
+    EXPECT_EQ(count("/api/vault/credit"), 1u);
+    EXPECT_EQ(Connect::coins(), 17);
+  }
+  EXPECT_EQ(count("/api/vault/consume"), 3u);
+  EXPECT_EQ(held("coinbag"), 0);
+  EXPECT_EQ(held("hat"), 2);
+  EXPECT_EQ(Connect::vaultItemCount("coinbag"), 0u);
 }
 
 TEST_F(ConnectVaultTest, NoGiftsAnswerAnEmptyListAndWithoutAUserNothingIsAsked) {

@@ -1,9 +1,11 @@
 // Screen layers: one current screen per layer, every change a cut in a fixed order.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ScreensFixture.hpp"
+#include "plox/system/util/Depth.hpp"
 
 namespace screentest {
 namespace {
@@ -171,6 +173,27 @@ TEST_F(LayerTest, ChangeBackInsideInitKeepsTheOldScreenShown) {
   EXPECT_EQ(a->screenLayer->current, a);
   EXPECT_TRUE(a->sprite->visible());
   EXPECT_EQ(a->sprite->parent(), a->screenLayer.get());
+}
+
+TEST_F(LayerTest, ScreensAndLayersGoOnceTheirRegistriesLetThemGo) {
+  // The current screen of one layer, and the last of another (a pop-up shown and closed): each
+  // layer holds these, and they must not hold their layers in turn.
+  std::weak_ptr<plox::GameScreen> shown = screen("Screen_A");
+  std::weak_ptr<plox::GameScreen> closed = screen("Popup_Store");
+  plox::GameScreen::show("Screen_A");
+  plox::GameScreen::show("Popup_Store");
+  plox::GameScreen::hide("Popup_Store");
+  ASSERT_EQ(closed.lock()->screenLayer->last, closed.lock());
+  std::weak_ptr<plox::SCRLayer> screens = plox::SCRLayer::pool.at("Screen");
+  std::weak_ptr<plox::SCRLayer> popups = plox::SCRLayer::pool.at("Popup");
+  plox::GameScreen::pool.clear();
+  plox::SCRLayer::pool.clear();
+  plox::Depth::removeChild(plox::GameScreen::container);
+  plox::GameScreen::container.reset();
+  EXPECT_TRUE(shown.expired());
+  EXPECT_TRUE(closed.expired());
+  EXPECT_TRUE(screens.expired());
+  EXPECT_TRUE(popups.expired());
 }
 
 }  // namespace
