@@ -49,7 +49,14 @@ bool fromJson(const Json& j, int depth, Value& out) {
 
 struct Writer {
   std::unordered_set<const Node*> path;
+  WalkBudget budget;
   std::string fault;
+
+  bool step() {
+    if (budget.step()) return true;
+    fault = "the value expands past " + std::to_string(WalkBudget::STEPS) + " entries";
+    return false;
+  }
 
   bool write(const Value& v, int depth, Json& out) {
     switch (v.type()) {
@@ -82,6 +89,7 @@ struct Writer {
     bool asArray = n.memberCount() == 0 && n.length() > 0;
     out = asArray ? Json::array() : Json::object();
     for (std::size_t i = 0; i < n.length(); ++i) {
+      if (!step()) return false;
       const Value& e = n.at(i);
       Json j;
       if (!write(e, depth + 1, j)) return false;
@@ -92,6 +100,7 @@ struct Writer {
       }
     }
     for (const auto& [name, value] : n.members()) {
+      if (!step()) return false;
       if (value.isUndefined() || value.isCallable()) continue;
       Json j;
       if (!write(value, depth + 1, j)) return false;

@@ -21,7 +21,8 @@ class JSON {
   // keyed "0", "1", ... then by name. Undefined and callable members are left out (null in a
   // list; undefined alone is "null"), NaN and infinities and object references are null.
   // `indent` < 0 gives one line.
-  // nullopt (and a trace line) for a node that contains itself or nests too deep.
+  // nullopt (and a trace line) for a node that contains itself, nests too deep, or whose walk
+  // takes more steps than WalkBudget allows (nodes shared many times over).
   static std::optional<std::string> stringify(const Value& value, int indent = -1);
 };
 
