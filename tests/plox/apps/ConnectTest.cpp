@@ -183,8 +183,20 @@ TEST_F(ConnectTest, FailedSignInsAreTracedAndNeverAnswered) {
                            std::string(runtime::BackendClient::MAX_REPLY_BYTES, 'u') + "\"}";
   const std::vector<Case> cases = {
       {"wrong credentials", "bad-game", "", false, "http_401"},
-      {"not JSON", "good-game", "<html>oops", false, "malformed_reply"},
-      {"a list", "good-game", "[1,2]", false, "malformed_reply"},
+      {"not JSON", "good-game", "<html>oops", false,
+       "malformed_reply: the reply is not JSON: malformed JSON at byte 1"},
+      {"a list", "good-game", "[1,2]", false, "malformed_reply: the reply is not a JSON object"},
+      // Loose replies say what is wrong with them.
+      {"a key twice", "good-game", R"({"token":"sess-1","userId":"u","token":"sess-2"})", false,
+       "malformed_reply: the reply is not JSON: duplicate key \"token\""},
+      {"a NUL in a key", "good-game", R"({"token":"sess-1","userId":"u","item\u0000":1})", false,
+       "malformed_reply: the reply is not JSON: control character in a key"},
+      {"a number overflow", "good-game", R"({"token":"sess-1","userId":"u","n":1e999})", false,
+       "malformed_reply: the reply is not JSON: number out of range"},
+      {"nesting too deep", "good-game",
+       R"({"token":"sess-1","userId":"u","n":)" + std::string(600, '[') + std::string(600, ']') +
+           "}",
+       false, "malformed_reply: the reply is not JSON: nesting deeper than 512"},
       {"wrong types", "good-game", R"({"token":5,"userId":["x"]})", false, "malformed_reply"},
       {"an error answer", "good-game", R"({"error":{"code":"busy","message":"later"}})", false,
        "busy: later"},
