@@ -136,13 +136,15 @@ class WalkBudget {
   static constexpr int DEPTH = 512;
 
   explicit WalkBudget(std::size_t steps = STEPS) : left_(steps) {}
-  // One more entry met; false when the steps are spent (and from then on).
-  bool step() {
-    if (left_ == 0) {
+  // One more entry met (or `n` steps, for a walker that also counts what it copies); false when
+  // the steps are spent (and from then on).
+  bool step(std::size_t n = 1) {
+    if (over_ || n > left_) {
       over_ = true;
+      left_ = 0;
       return false;
     }
-    --left_;
+    left_ -= n;
     return true;
   }
   bool over() const { return over_; }
