@@ -1,9 +1,11 @@
 #include "runtime/core/Value.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include <unordered_set>
 
 namespace runtime {
 namespace {
@@ -100,17 +102,55 @@ double parseUnsigned(std::string_view s) {
   return d;
 }
 
-std::string nodeText(const Node& n) {
-  // A pure list reads like the scripting language's array text; records have the generic form.
-  if (n.memberCount() > 0) return "[object Object]";
-  std::string r;
-  for (std::size_t i = 0; i < n.length(); ++i) {
-    if (i) r += ',';
-    const Value& e = n.at(i);
-    if (!e.isNullish()) r += e.toString();
+// The text form of a list, bounded: see Value::toString.
+class ListText {
+ public:
+  std::string take(const Node& n) {
+    add(n, 0);
+    if (cut_) {
+      std::size_t end = std::min(out_.size(), Value::TEXT_LIMIT);
+      while (end > 0 && end < out_.size() && (static_cast<unsigned char>(out_[end]) & 0xC0) == 0x80)
+        --end;  // not inside a character
+      out_.resize(end);
+      out_ += "...";
+    }
+    return std::move(out_);
   }
-  return r;
-}
+
+ private:
+  void add(const Node& n, int depth) {
+    // A pure list reads like the scripting language's array text; records have the generic form.
+    if (n.memberCount() > 0) {
+      out_ += "[object Object]";
+      return;
+    }
+    if (depth >= WalkBudget::DEPTH) {
+      cut_ = true;
+      return;
+    }
+    if (!path_.insert(&n).second) return;  // a list inside itself reads as ""
+    for (std::size_t i = 0; i < n.length() && !cut_; ++i) {
+      if (!budget_.step() || out_.size() > Value::TEXT_LIMIT) {
+        cut_ = true;
+        break;
+      }
+      if (i) out_ += ',';
+      const Value& e = n.at(i);
+      if (e.isNode()) {
+        add(*e.asNode(), depth + 1);
+      } else if (!e.isNullish()) {
+        out_ += e.toString();
+      }
+    }
+    path_.erase(&n);
+    if (out_.size() > Value::TEXT_LIMIT) cut_ = true;
+  }
+
+  std::string out_;
+  std::unordered_set<const Node*> path_;
+  WalkBudget budget_;
+  bool cut_ = false;
+};
 
 bool sameFunction(const FunctionPtr& a, const FunctionPtr& b) {
   return a == b || (a && b && *a == *b);
@@ -226,7 +266,7 @@ std::string Value::toString() const {
     case Type::STRING:
       return std::get<std::string>(v_);
     case Type::NODE:
-      return nodeText(*std::get<NodePtr>(v_));
+      return ListText().take(*std::get<NodePtr>(v_));
     case Type::FUNCTION:
       return "[object Function]";
     case Type::OBJECT:

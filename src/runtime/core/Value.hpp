@@ -87,6 +87,11 @@ class Value {
   // Conversions of the scripting rules.
   bool toBoolean() const;  // truthiness
   double toNumber() const;
+  // A list's text is its entries' texts joined by commas (nullish entries and a list met again
+  // inside itself give ""); a node with named members is "[object Object]". The walk keeps the
+  // bounds of WalkBudget: past TEXT_LIMIT bytes, or where it would go deeper than
+  // WalkBudget::DEPTH or take more steps, the text is cut and ends in "...".
+  static constexpr std::size_t TEXT_LIMIT = std::size_t{1} << 20;
   std::string toString() const;
   std::int32_t toInt32() const;
   std::uint32_t toUint32() const;
@@ -119,6 +124,34 @@ class Value {
   struct ObjectTag {};
   Value(ObjectTag, ObjectPtr o);  // an empty pointer gives null
   std::variant<std::monostate, Null, bool, double, std::string, NodePtr, FunctionPtr, ObjectPtr> v_;
+};
+
+// The bounds of one walk over a value's nodes (text form, JSON and AMF writing, dumps). Nodes are
+// shared by reference, so a handful of them can stand for a tree of any size (a level listing the
+// one below twice doubles it): a walk takes one step for each entry it meets, a shared node's
+// each time, goes at most DEPTH nodes deep, and stops when its steps are spent.
+class WalkBudget {
+ public:
+  static constexpr std::size_t STEPS = std::size_t{1} << 22;
+  static constexpr int DEPTH = 512;
+
+  explicit WalkBudget(std::size_t steps = STEPS) : left_(steps) {}
+  // One more entry met (or `n` steps, for a walker that also counts what it copies); false when
+  // the steps are spent (and from then on).
+  bool step(std::size_t n = 1) {
+    if (over_ || n > left_) {
+      over_ = true;
+      left_ = 0;
+      return false;
+    }
+    left_ -= n;
+    return true;
+  }
+  bool over() const { return over_; }
+
+ private:
+  std::size_t left_;
+  bool over_ = false;
 };
 
 // Loose equality (==): null equals undefined; a number and a text, or a bool and anything,

@@ -1,10 +1,13 @@
 #include "runtime/io/JSON.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <nlohmann/json.hpp>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/JsonRules.hpp"
@@ -20,36 +23,94 @@ Json number(double d) {
   return jsonrules::finiteNumber(d);
 }
 
-bool fromJson(const Json& j, int depth, Value& out) {
-  if (jsonrules::scalarToValue(j, out)) return true;
-  switch (j.type()) {
-    case Json::value_t::array:
-    case Json::value_t::object: {
-      if (depth >= JSON::MAX_DEPTH) return false;
-      Value node = Value::node();
-      const NodePtr& n = node.asNode();
-      if (j.is_array()) n->markList();
-      for (auto it = j.begin(); it != j.end(); ++it) {
-        Value v;
-        if (!fromJson(*it, depth + 1, v)) return false;
-        if (j.is_array()) {
-          n->push(std::move(v));
-        } else {
-          n->set(it.key(), std::move(v));
-        }
-      }
-      out = std::move(node);
-      return true;
+// Builds the value while the parser reads, so nesting is refused at its first level too deep,
+// and keys are checked where they stand.
+class Builder : public nlohmann::json_sax<Json> {
+ public:
+  std::string error;
+  Value result;
+
+  bool null() override { return add(Value::null()); }
+  bool boolean(bool b) override { return add(b); }
+  bool number_integer(number_integer_t n) override { return add(static_cast<double>(n)); }
+  bool number_unsigned(number_unsigned_t n) override { return add(static_cast<double>(n)); }
+  bool number_float(number_float_t d, const string_t&) override { return add(d); }
+  bool string(string_t& s) override { return add(std::move(s)); }
+  bool binary(binary_t&) override { return add(Value::null()); }  // never from text
+
+  bool start_object(std::size_t) override { return open(Value::node()); }
+  bool start_array(std::size_t) override { return open(Value::list({})); }
+  bool end_object() override { return close(); }
+  bool end_array() override { return close(); }
+
+  bool key(string_t& k) override {
+    for (unsigned char c : k) {
+      if (c < 0x20 || c == 0x7F) return fail("control character in a key");
     }
-    default:
-      out = Value::null();
-      return true;  // binary and discarded never come from text
+    if (open_.back().has(k)) return fail("duplicate key " + quoted(k));
+    key_ = std::move(k);
+    return true;
   }
-}
+
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    // The position only: the library's message quotes the input, which may hold anything.
+    if (error.empty()) {
+      error = e.id == 406 ? "number out of range"
+                          : "malformed JSON at byte " + std::to_string(position);
+    }
+    return false;
+  }
+
+ private:
+  bool fail(std::string why) {
+    error = std::move(why);
+    return false;
+  }
+  bool add(Value v) {
+    if (open_.empty()) {
+      result = std::move(v);
+    } else if (open_.back().asNode()->isList()) {
+      open_.back().push(std::move(v));
+    } else {
+      open_.back().set(key_, std::move(v));
+    }
+    return true;
+  }
+  bool open(Value node) {
+    if (open_.size() >= static_cast<std::size_t>(JSON::MAX_DEPTH))
+      return fail("nesting deeper than " + std::to_string(JSON::MAX_DEPTH));
+    add(node);
+    open_.push_back(std::move(node));
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    return true;
+  }
+  // A key as it stands in the text, shortened: the reason names it, it is no secret.
+  static std::string quoted(const std::string& k) {
+    std::size_t end = std::min<std::size_t>(k.size(), 40);
+    while (end > 0 && end < k.size() && (static_cast<unsigned char>(k[end]) & 0xC0) == 0x80) --end;
+    std::string shown = Json(k.substr(0, end)).dump();
+    if (end < k.size()) shown.insert(shown.size() - 1, "...");
+    return shown;
+  }
+
+  std::vector<Value> open_;
+  std::string key_;
+};
 
 struct Writer {
   std::unordered_set<const Node*> path;
+  WalkBudget budget;
   std::string fault;
+
+  bool step() {
+    if (budget.step()) return true;
+    fault = "the value expands past " + std::to_string(WalkBudget::STEPS) + " entries";
+    return false;
+  }
 
   bool write(const Value& v, int depth, Json& out) {
     switch (v.type()) {
@@ -82,6 +143,7 @@ struct Writer {
     bool asArray = n.memberCount() == 0 && n.length() > 0;
     out = asArray ? Json::array() : Json::object();
     for (std::size_t i = 0; i < n.length(); ++i) {
+      if (!step()) return false;
       const Value& e = n.at(i);
       Json j;
       if (!write(e, depth + 1, j)) return false;
@@ -92,6 +154,7 @@ struct Writer {
       }
     }
     for (const auto& [name, value] : n.members()) {
+      if (!step()) return false;
       if (value.isUndefined() || value.isCallable()) continue;
       Json j;
       if (!write(value, depth + 1, j)) return false;
@@ -104,22 +167,28 @@ struct Writer {
 
 }  // namespace
 
-Value JSON::parse(std::string_view text) {
+Value JSON::parse(std::string_view text, std::string& error) {
+  Builder builder;
   try {
-    Json j = Json::parse(text.begin(), text.end());
-    Value out;
-    if (!fromJson(j, 0, out)) {
-      trace("JSON: malformed JSON (nesting deeper than " + std::to_string(MAX_DEPTH) + ")");
-      return Value();
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) {
+      error.clear();
+      return std::move(builder.result);
     }
-    return out;
-  } catch (const nlohmann::json::parse_error& e) {
-    // The position only: the library's message quotes the input, which may hold anything.
-    trace("JSON: malformed JSON at byte " + std::to_string(e.byte));
   } catch (const std::exception& e) {
-    trace(std::string("JSON: cannot parse (") + e.what() + ")");
+    if (builder.error.empty()) builder.error = std::string("cannot parse (") + e.what() + ")";
   }
+  error = builder.error.empty() ? "malformed JSON" : builder.error;
   return Value();
+}
+
+Value JSON::parse(std::string_view text) {
+  std::string error;
+  Value v = parse(text, error);
+  if (!error.empty()) {
+    trace(error.rfind("malformed JSON", 0) == 0 ? "JSON: " + error
+                                                : "JSON: malformed JSON (" + error + ")");
+  }
+  return v;
 }
 
 std::optional<std::string> JSON::stringify(const Value& value, int indent) {

@@ -58,7 +58,18 @@ class Writer {
                s.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(s.size(), 0xFFFF)));
   }
 
+  // Refuses what a reader would refuse: values deeper than MAX_DEPTH and more than
+  // MAX_EXPANSION units, counted the way the reader counts them.
+  bool failed() const { return !why.empty(); }
+  std::string why;
+
   void value3(const Value& v, int depth) {
+    if (failed()) return;
+    if (depth > AMF::MAX_DEPTH) {
+      fail("nesting deeper than " + std::to_string(AMF::MAX_DEPTH));
+      return;
+    }
+    if (!spend(1)) return;
     switch (v.type()) {
       case Value::Type::UNDEFINED:
         u8(0x00);
@@ -79,44 +90,59 @@ class Writer {
         return;
       }
       case Value::Type::STRING:
+        if (!spend(v.asString().size())) return;
         u8(0x06);
         text3(v.asString());
         return;
       case Value::Type::NODE:
-        if (depth < AMF::MAX_DEPTH) {
-          node3(*v.asNode(), depth + 1);
-          return;
-        }
-        break;
+        node3(*v.asNode(), depth);
+        return;
       default:
-        break;
+        u8(0x01);  // null, functions and objects of the program alike
+        return;
     }
-    u8(0x01);  // null, functions and objects of the program alike
   }
 
   void node3(const Node& node, int depth) {
     if (node.isList()) {
       u8(0x09);
       u29(static_cast<std::uint32_t>(node.length() << 1) | 1);
-      for (const auto& [name, value] : node.members()) {
-        if (name.empty()) continue;
-        text3(name);
-        value3(value, depth);
-      }
+      members3(node, depth);
       u8(0x01);
-      for (const Value& entry : node.list()) value3(entry, depth);
+      for (const Value& entry : node.list()) value3(entry, depth + 1);
       return;
     }
     u8(0x0A);
     u29(0x0B);  // an inline, dynamic, anonymous object without sealed members
     u8(0x01);
-    for (const auto& [name, value] : node.members()) {
-      if (name.empty()) continue;
-      text3(name);
-      value3(value, depth);
-    }
+    members3(node, depth);
     u8(0x01);
   }
+
+  bool spend(std::size_t n) {
+    if (n > AMF::MAX_EXPANSION - units_) {
+      fail("the value expands past " + std::to_string(AMF::MAX_EXPANSION) + " units");
+      return false;
+    }
+    units_ += n;
+    return true;
+  }
+
+ private:
+  void members3(const Node& node, int depth) {
+    for (const auto& [name, value] : node.members()) {
+      if (failed()) return;
+      if (name.empty() || !spend(name.size())) continue;
+      text3(name);
+      value3(value, depth + 1);
+    }
+  }
+
+  void fail(std::string reason) {
+    if (why.empty()) why = std::move(reason);
+  }
+
+  std::size_t units_ = 0;
 };
 
 // ---- reading ----
@@ -126,17 +152,25 @@ class Reader {
   explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes) {}
 
   bool ok() const { return ok_; }
+  // Why the bytes were refused: the first fault met.
+  const std::string& why() const { return why_; }
+  void fail(std::string reason) {
+    if (ok_) why_ = std::move(reason);
+    ok_ = false;
+  }
   bool atEnd() const { return pos_ == in_.size(); }
   std::size_t left() const { return in_.size() - pos_; }
+  // Each body (and header) of an envelope has reference tables of its own.
   void newTables() {
     strings_.clear();
     objects_.clear();
     traits_.clear();
+    objects0_.clear();
   }
 
   std::uint8_t u8() {
     if (!ok_ || pos_ >= in_.size()) {
-      ok_ = false;
+      fail("the bytes end inside a value");
       return 0;
     }
     return in_[pos_++];
@@ -166,7 +200,7 @@ class Reader {
   }
   std::string bytes(std::size_t n) {
     if (!ok_ || n > left()) {
-      ok_ = false;
+      fail("the bytes end inside a value");
       return {};
     }
     std::string s(reinterpret_cast<const char*>(in_.data() + pos_), n);
@@ -179,7 +213,7 @@ class Reader {
     if (!ok_) return {};
     if (!(ref & 1)) {
       if ((ref >> 1) >= strings_.size()) {
-        ok_ = false;
+        fail("a reference to a text not read");
         return {};
       }
       return strings_[ref >> 1];
@@ -190,42 +224,46 @@ class Reader {
   }
 
   Value value3(int depth) {
-    if (depth > AMF::MAX_DEPTH) {
-      ok_ = false;
-      return {};
-    }
+    if (!reach(depth)) return {};
     switch (u8()) {
       case 0x00:
-        return {};
+        return scalar({});
       case 0x01:
-        return Value::null();
+        return scalar(Value::null());
       case 0x02:
-        return false;
+        return scalar(false);
       case 0x03:
-        return true;
+        return scalar(true);
       case 0x04: {
         std::uint32_t v = u29();
-        if (v & 0x10000000) return static_cast<double>(static_cast<std::int32_t>(v | 0xE0000000));
-        return static_cast<double>(v);
+        if (v & 0x10000000)
+          return scalar(static_cast<double>(static_cast<std::int32_t>(v | 0xE0000000)));
+        return scalar(static_cast<double>(v));
       }
       case 0x05:
-        return f64();
-      case 0x06:
-        return text3();
+        return scalar(f64());
+      case 0x06: {
+        std::string s = text3();
+        spend(1 + s.size());
+        return s;
+      }
       case 0x07:
       case 0x0B:
       case 0x0C: {  // XML documents, XML and byte arrays: by reference or inline bytes
         const std::uint32_t ref = u29();
-        if (!(ref & 1)) return objectRef(ref >> 1);
+        if (!(ref & 1)) return objectRef(objects_, ref >> 1, depth);
         Value v(bytes(ref >> 1));
-        objects_.push_back({v, false});
+        const std::size_t units = 1 + v.asString().size();
+        spend(units);
+        objects_.push_back({v, false, units, 0});
         return v;
       }
       case 0x08: {
         const std::uint32_t ref = u29();
-        if (!(ref & 1)) return objectRef(ref >> 1);
+        if (!(ref & 1)) return objectRef(objects_, ref >> 1, depth);
         Value v(f64());
-        objects_.push_back({v, false});
+        spend(1);
+        objects_.push_back({v, false, 1, 0});
         return v;
       }
       case 0x09:
@@ -233,61 +271,63 @@ class Reader {
       case 0x0A:
         return object3(depth);
       default:
-        ok_ = false;
+        fail("an unknown or unread kind of value");
         return {};
     }
   }
 
   Value value0(int depth) {
-    if (depth > AMF::MAX_DEPTH) {
-      ok_ = false;
-      return {};
-    }
-    switch (u8()) {
+    if (!reach(depth)) return {};
+    const std::uint8_t marker = u8();
+    switch (marker) {
       case 0x00:
-        return f64();
+        return scalar(f64());
       case 0x01:
-        return u8() != 0;
+        return scalar(u8() != 0);
       case 0x02:
-        return bytes(u16());
-      case 0x0C:
-        return bytes(u32());
+      case 0x0C: {
+        std::string s = bytes(marker == 0x02 ? u16() : u32());
+        spend(1 + s.size());
+        return s;
+      }
       case 0x05:
-        return Value::null();
+        return scalar(Value::null());
       case 0x06:
-        return {};
+        return scalar({});
       case 0x03:
-      case 0x08: {
+      case 0x08:
+      case 0x10: {  // objects, ECMA arrays (the count is a hint only), typed objects
+        if (marker == 0x08) u32();
+        if (marker == 0x10) bytes(u16());  // the class name, unused
         Value node = Value::node();
-        if (in_[pos_ - 1] == 0x08) u32();  // the count is a hint only
+        Open open = begin(objects0_, node, depth);
         members0(node, depth);
+        end(objects0_, open, depth);
         return node;
       }
-      case 0x10: {  // a typed object: its class name, then members
-        bytes(u16());
-        Value node = Value::node();
-        members0(node, depth);
-        return node;
-      }
+      case 0x07:
+        return objectRef(objects0_, u16(), depth);
       case 0x0A: {
         const std::uint32_t n = u32();
         if (n > left()) {
-          ok_ = false;
+          fail("a count beyond the bytes left");
           return {};
         }
         Value list = Value::list({});
+        Open open = begin(objects0_, list, depth);
         for (std::uint32_t i = 0; i < n && ok_; ++i) list.push(value0(depth + 1));
+        end(objects0_, open, depth);
         return list;
       }
       case 0x0B: {
         const double ms = f64();
         u16();  // time zone, unused
-        return ms;
+        return scalar(ms);
       }
       case 0x11:
         return value3(depth);
       default:
-        ok_ = false;
+        fail("an unknown or unread kind of value");
         return {};
     }
   }
@@ -297,78 +337,119 @@ class Reader {
     bool dynamic = false;
     std::vector<std::string> sealed;
   };
+  // A value that references may name: while it is read it cannot be named (no tree holds
+  // itself); once read, its units and height say what naming it adds.
   struct Held {
     Value value;
     bool reading;
+    std::size_t units;
+    int height;
+  };
+  struct Open {
+    std::size_t slot;
+    std::size_t unitsBefore;
+    int deepestOutside;
   };
 
-  Value objectRef(std::uint32_t index) {
-    if (index >= objects_.size() || objects_[index].reading) {
-      ok_ = false;
-      return {};
-    }
-    return objects_[index].value;
+  // Notes that a value sits at `depth`; false (and the reader fails) past MAX_DEPTH.
+  bool reach(int depth) {
+    if (depth > AMF::MAX_DEPTH) fail("nesting deeper than " + std::to_string(AMF::MAX_DEPTH));
+    if (ok_) deepest_ = std::max(deepest_, depth);
+    return ok_;
+  }
+  bool spend(std::size_t n) {
+    if (n > AMF::MAX_EXPANSION - units_)
+      fail("the value expands past " + std::to_string(AMF::MAX_EXPANSION) + " units");
+    if (ok_) units_ += n;
+    return ok_;
+  }
+  Value scalar(Value v) {
+    spend(1);
+    return v;
+  }
+
+  Open begin(std::vector<Held>& table, const Value& node, int depth) {
+    Open open{table.size(), units_, deepest_};
+    table.push_back({node, true, 0, 0});
+    deepest_ = depth;
+    spend(1);
+    return open;
+  }
+  void end(std::vector<Held>& table, const Open& open, int depth) {
+    if (!ok_) return;
+    Held& held = table[open.slot];
+    held.reading = false;
+    held.units = units_ - open.unitsBefore;
+    held.height = deepest_ - depth;
+    deepest_ = std::max(deepest_, open.deepestOutside);
+  }
+
+  Value objectRef(const std::vector<Held>& table, std::uint32_t index, int depth) {
+    if (ok_ && index >= table.size()) fail("a reference to a value not read");
+    if (ok_ && table[index].reading) fail("a reference to a value still being read");
+    if (!ok_) return {};
+    const Held& held = table[index];
+    if (!reach(depth + held.height) || !spend(held.units)) return {};
+    return held.value;
   }
 
   Value array3(int depth) {
     const std::uint32_t ref = u29();
-    if (!(ref & 1)) return objectRef(ref >> 1);
+    if (!(ref & 1)) return objectRef(objects_, ref >> 1, depth);
     const std::uint32_t dense = ref >> 1;
     Value node = Value::list({});
-    const std::size_t slot = objects_.size();
-    objects_.push_back({node, true});
+    Open open = begin(objects_, node, depth);
     while (ok_) {
       const std::string name = text3();
-      if (name.empty()) break;
+      if (name.empty() || !spend(name.size())) break;
       node.set(name, value3(depth + 1));
     }
-    if (dense > left()) ok_ = false;
+    if (dense > left()) fail("a count beyond the bytes left");
     for (std::uint32_t i = 0; i < dense && ok_; ++i) node.push(value3(depth + 1));
-    if (ok_) objects_[slot].reading = false;
+    end(objects_, open, depth);
     return node;
   }
 
   Value object3(int depth) {
     const std::uint32_t ref = u29();
-    if (!(ref & 1)) return objectRef(ref >> 1);
+    if (!(ref & 1)) return objectRef(objects_, ref >> 1, depth);
     Traits traits;
     if (!(ref & 2)) {
       if ((ref >> 2) >= traits_.size()) {
-        ok_ = false;
+        fail("a reference to traits not read");
         return {};
       }
       traits = traits_[ref >> 2];
     } else {
       if (ref & 4) {  // externalizable: its form is the class's own
-        ok_ = false;
+        fail("an externalizable object");
         return {};
       }
       traits.dynamic = (ref & 8) != 0;
       const std::uint32_t count = ref >> 4;
       text3();  // class name
       if (count > left()) {
-        ok_ = false;
+        fail("a count beyond the bytes left");
         return {};
       }
       for (std::uint32_t i = 0; i < count && ok_; ++i) traits.sealed.push_back(text3());
       traits_.push_back(traits);
     }
     Value node = Value::node();
-    const std::size_t slot = objects_.size();
-    objects_.push_back({node, true});
+    Open open = begin(objects_, node, depth);
     for (const std::string& name : traits.sealed) {
-      if (!ok_) break;
+      if (!ok_ || !spend(name.size())) break;
       Value member = value3(depth + 1);
       if (!name.empty()) node.set(name, std::move(member));  // a member needs a name
     }
     if (traits.dynamic) {
       while (ok_) {
         const std::string name = text3();
-        if (name.empty()) break;
+        if (name.empty() || !spend(name.size())) break;
         node.set(name, value3(depth + 1));
       }
     }
-    if (ok_) objects_[slot].reading = false;
+    end(objects_, open, depth);
     return node;
   }
 
@@ -376,9 +457,10 @@ class Reader {
     while (ok_) {
       const std::string name = bytes(u16());
       if (name.empty()) {
-        if (u8() != 0x09) ok_ = false;
+        if (u8() != 0x09) fail("an object without its end marker");
         return;
       }
+      if (!spend(name.size())) return;
       node.set(name, value0(depth + 1));
     }
   }
@@ -386,49 +468,74 @@ class Reader {
   std::span<const std::uint8_t> in_;
   std::size_t pos_ = 0;
   bool ok_ = true;
+  std::string why_;
   std::vector<std::string> strings_;
   std::vector<Held> objects_;
   std::vector<Traits> traits_;
+  std::vector<Held> objects0_;
+  // Counted over everything one reader reads: an envelope's values share one budget.
+  std::size_t units_ = 0;
+  int deepest_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::uint8_t> AMF::encode3(const Value& value) {
+std::optional<std::vector<std::uint8_t>> AMF::encode3(const Value& value, std::string* why) {
   Writer w;
   w.value3(value, 0);
+  if (w.failed()) {
+    if (why) *why = w.why;
+    return std::nullopt;
+  }
   return std::move(w.out);
 }
 
-std::optional<Value> AMF::decode3(std::span<const std::uint8_t> bytes) {
+std::optional<Value> AMF::decode3(std::span<const std::uint8_t> bytes, std::string* why) {
   Reader r(bytes);
   Value v = r.value3(0);
-  if (!r.ok() || !r.atEnd()) return std::nullopt;
+  if (r.ok() && !r.atEnd()) r.fail("bytes after the value");
+  if (!r.ok()) {
+    if (why) *why = r.why();
+    return std::nullopt;
+  }
   return v;
 }
 
-std::vector<std::uint8_t> AMF::encodeEnvelope(const std::vector<Message>& messages) {
+std::optional<std::vector<std::uint8_t>> AMF::encodeEnvelope(const std::vector<Message>& messages,
+                                                             std::string* why) {
+  auto refuse = [why](std::string reason) {
+    if (why) *why = std::move(reason);
+    return std::nullopt;
+  };
+  if (messages.size() > 0xFFFF) return refuse("more than 65535 messages");
   Writer w;
   w.u16(3);
   w.u16(0);
   w.u16(static_cast<std::uint16_t>(messages.size()));
+  Writer body;  // one writer for every body, so the bodies share one budget as a reader's do
   for (const Message& m : messages) {
+    if (m.target.size() > 0xFFFF || m.response.size() > 0xFFFF)
+      return refuse("a message name longer than 65535 bytes");
     w.text0(m.target);
     w.text0(m.response);
-    Writer body;
+    body.out.clear();
     const std::size_t n = m.body.isNode() ? m.body.length() : 0;
+    body.spend(1);  // the body's array, which a reader counts too
     body.u8(0x0A);
     body.u32(static_cast<std::uint32_t>(n));
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && !body.failed(); ++i) {
       body.u8(0x11);
-      body.value3(m.body[i], 0);
+      body.value3(m.body[i], 1);  // the entries sit under the body's array
     }
+    if (body.failed()) return refuse(body.why);
     w.u32(static_cast<std::uint32_t>(body.out.size()));
     w.out.insert(w.out.end(), body.out.begin(), body.out.end());
   }
   return std::move(w.out);
 }
 
-std::optional<std::vector<AMF::Message>> AMF::decodeEnvelope(std::span<const std::uint8_t> bytes) {
+std::optional<std::vector<AMF::Message>> AMF::decodeEnvelope(std::span<const std::uint8_t> bytes,
+                                                             std::string* why) {
   Reader r(bytes);
   r.u16();  // version
   const std::uint16_t headers = r.u16();
@@ -439,6 +546,7 @@ std::optional<std::vector<AMF::Message>> AMF::decodeEnvelope(std::span<const std
     if (length != 0xFFFFFFFF) {
       r.bytes(length);
     } else {
+      r.newTables();
       r.value0(0);
     }
   }
@@ -453,7 +561,11 @@ std::optional<std::vector<AMF::Message>> AMF::decodeEnvelope(std::span<const std
     m.body = r.value0(0);
     messages.push_back(std::move(m));
   }
-  if (!r.ok() || !r.atEnd()) return std::nullopt;
+  if (r.ok() && !r.atEnd()) r.fail("bytes after the last message");
+  if (!r.ok()) {
+    if (why) *why = r.why();
+    return std::nullopt;
+  }
   return messages;
 }
 

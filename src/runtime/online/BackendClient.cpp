@@ -172,12 +172,15 @@ void BackendClient::post(const std::string& base, const std::string& operation,
     finish(raw);
     const std::string& text = self->loader.text();
     Value reply;
-    if (text.size() <= MAX_REPLY_BYTES) reply = JSON::parse(text);
+    std::string notJson;
+    if (text.size() <= MAX_REPLY_BYTES) reply = JSON::parse(text, notJson);
     if (!reply.isNode() || reply.asNode()->isList()) {
-      if (self->failed)
-        self->failed(backendError("malformed_reply", text.size() > MAX_REPLY_BYTES
-                                                         ? "the reply is too large"
-                                                         : "the reply is not a JSON object"));
+      if (self->failed) {
+        self->failed(
+            backendError("malformed_reply", text.size() > MAX_REPLY_BYTES ? "the reply is too large"
+                                            : !notJson.empty() ? "the reply is not JSON: " + notJson
+                                                               : "the reply is not a JSON object"));
+      }
       return;
     }
     if (reply.has("error")) {

@@ -48,9 +48,10 @@ void RemotingConnection::finish(Call* call) {
     fail("the gateway's reply is too large");
     return;
   }
-  auto messages = AMF::decodeEnvelope(keep->loader.bytes());
+  std::string why;
+  auto messages = AMF::decodeEnvelope(keep->loader.bytes(), &why);
   if (!messages) {
-    fail("the gateway's reply is not a remoting envelope");
+    fail("the gateway's reply is not a remoting envelope (" + why + ")");
     return;
   }
   for (const auto& message : *messages) {
@@ -79,12 +80,17 @@ bool RemotingConnection::call(const std::string& operation, const Value& argumen
   call->response = "/" + std::to_string(next_++);
   call->onResult = std::move(onResult);
   call->onStatus = std::move(onStatus);
+  std::string why;
   const auto bytes = AMF::encodeEnvelope(
-      {{operation, call->response, arguments.isNode() ? arguments : Value::list({})}});
+      {{operation, call->response, arguments.isNode() ? arguments : Value::list({})}}, &why);
+  if (!bytes) {
+    fail("the call " + operation.substr(0, 100) + " cannot be sent: " + why);
+    return false;
+  }
   URLRequest request(gateway_);
   request.method = URLRequestMethod::POST;
   request.contentType = "application/x-amf";
-  request.data = std::string(bytes.begin(), bytes.end());
+  request.data = std::string(bytes->begin(), bytes->end());
   call->loader.dataFormat = URLLoaderDataFormat::BINARY;
   Call* raw = call.get();
   std::weak_ptr<char> alive = alive_;

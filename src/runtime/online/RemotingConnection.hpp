@@ -26,7 +26,8 @@ class RemotingConnection : public std::enable_shared_from_this<RemotingConnectio
   ~RemotingConnection();
 
   const std::string& gateway() const { return gateway_; }
-  // Calls the operation; false (and onError) when the gateway is not an http(s) address.
+  // Calls the operation; false (and onError) when the gateway is not an http(s) address or the
+  // arguments cannot be encoded (too deep, too large, or holding themselves).
   bool call(const std::string& operation, const Value& arguments, Result onResult, Result onStatus);
   void close();
   std::size_t callsUnderWay() const { return calls_.size(); }

@@ -64,7 +64,7 @@ class ConnectPostsTest : public connect_test::ScriptedBackendTest {
           }
           if (reply.empty() || reply == "status") {
             const std::string to = messages && !messages->empty() ? messages->front().response : "";
-            const auto bytes = runtime::AMF::encodeEnvelope(
+            const auto bytes = *runtime::AMF::encodeEnvelope(
                 {reply.empty()
                      ? runtime::AMF::Message{to + "/onResult", "", Value::list({"done"})}
                      : runtime::AMF::Message{to + "/onStatus", "",

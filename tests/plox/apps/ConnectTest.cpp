@@ -95,7 +95,7 @@ class ConnectTest : public testsupport::FrameworkTest {
             seen.push_back({req.path, target, "", ""});
           }
           const auto reply =
-              runtime::AMF::encodeEnvelope({{"/1/onResult", "", Value::list({1700000000})}});
+              *runtime::AMF::encodeEnvelope({{"/1/onResult", "", Value::list({1700000000})}});
           res.set_content(std::string(reply.begin(), reply.end()), "application/x-amf");
         });
     ASSERT_TRUE(server.start());
@@ -183,8 +183,20 @@ TEST_F(ConnectTest, FailedSignInsAreTracedAndNeverAnswered) {
                            std::string(runtime::BackendClient::MAX_REPLY_BYTES, 'u') + "\"}";
   const std::vector<Case> cases = {
       {"wrong credentials", "bad-game", "", false, "http_401"},
-      {"not JSON", "good-game", "<html>oops", false, "malformed_reply"},
-      {"a list", "good-game", "[1,2]", false, "malformed_reply"},
+      {"not JSON", "good-game", "<html>oops", false,
+       "malformed_reply: the reply is not JSON: malformed JSON at byte 1"},
+      {"a list", "good-game", "[1,2]", false, "malformed_reply: the reply is not a JSON object"},
+      // Loose replies say what is wrong with them.
+      {"a key twice", "good-game", R"({"token":"sess-1","userId":"u","token":"sess-2"})", false,
+       "malformed_reply: the reply is not JSON: duplicate key \"token\""},
+      {"a NUL in a key", "good-game", R"({"token":"sess-1","userId":"u","item\u0000":1})", false,
+       "malformed_reply: the reply is not JSON: control character in a key"},
+      {"a number overflow", "good-game", R"({"token":"sess-1","userId":"u","n":1e999})", false,
+       "malformed_reply: the reply is not JSON: number out of range"},
+      {"nesting too deep", "good-game",
+       R"({"token":"sess-1","userId":"u","n":)" + std::string(600, '[') + std::string(600, ']') +
+           "}",
+       false, "malformed_reply: the reply is not JSON: nesting deeper than 512"},
       {"wrong types", "good-game", R"({"token":5,"userId":["x"]})", false, "malformed_reply"},
       {"an error answer", "good-game", R"({"error":{"code":"busy","message":"later"}})", false,
        "busy: later"},
@@ -396,15 +408,32 @@ TEST_F(ConnectTest, GatewayFailuresGoToTheErrorHandler) {
     res.set_content("<html>not here</html>", "text/html");
   });
   server.http.Post("/gw/other", [](const httplib::Request&, httplib::Response& res) {
-    const auto reply = runtime::AMF::encodeEnvelope({{"/9/onResult", "", Value::list({1})}});
+    const auto reply = *runtime::AMF::encodeEnvelope({{"/9/onResult", "", Value::list({1})}});
     res.set_content(std::string(reply.begin(), reply.end()), "application/x-amf");
   });
   server.http.Post("/gw/broken",
                    [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+  // A status whose code is forty levels that each name the one below twice by reference: a few
+  // hundred bytes that a walk (its text in the error report) would never finish.
+  server.http.Post("/gw/amplified", [](const httplib::Request&, httplib::Response& res) {
+    std::string reply("\x00\x03\x00\x00\x00\x01\x00\x0B/1/onStatus\x00\x00\xFF\xFF\xFF\xFF", 25);
+    // A list of one status object {code: [empty list, then the forty levels]}.
+    reply += std::string(
+        "\x0A\x00\x00\x00\x01\x11\x0A\x0B\x01\x09"
+        "code\x09\x53\x01\x09\x01\x01",
+        20);
+    for (int k = 1; k <= 40; ++k) {
+      const char ref = static_cast<char>((k + 1) << 1);  // the object is 0, the top array 1
+      reply += std::string("\x09\x05\x01\x09") + ref + '\x09' + ref;
+    }
+    reply += '\x01';
+    res.set_content(reply, "application/x-amf");
+  });
   const std::vector<Case> cases = {
       {"/gw/garbage", "not a remoting envelope"},
       {"/gw/other", "does not answer the call"},
       {"/gw/broken", "transfer error at http://127.0.0.1"},
+      {"/gw/amplified", "not a remoting envelope (the value expands past 4194304 units)"},
       {"/gw/garbage?key=hidden", "not an http or https address"},
   };
   for (const auto& c : cases) {

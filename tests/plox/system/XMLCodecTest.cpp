@@ -135,6 +135,27 @@ TEST(XMLCodecEncode, ASharedNodeIsWrittenUnderEachOwnerACycleThroughAnotherEnds)
   inner.remove("out");  // break the cycle so both nodes are freed
 }
 
+TEST(XMLCodecEncode, NodesSharedManyTimesOverOrTooDeepAreBounded) {
+  // Forty levels that each list the one below twice: 2^40 entries if written in full.
+  Value doubling = Value::list({"ab"});
+  for (int i = 0; i < 40; ++i) doubling = Value::list({doubling, doubling});
+  const std::string xml = XMLCodec::enc(doubling);
+  EXPECT_LT(xml.size(), std::size_t{64} << 20);
+  // Cut between entries: every element opened is closed.
+  EXPECT_EQ(xml.substr(xml.size() - 8), "\n</data>");
+  EXPECT_EQ(xml.substr(xml.size() - 16), "\n</item>\n</data>");
+  Value deep = Value::list({"end"});
+  for (int i = 0; i < 5000; ++i) deep = Value::list({deep});
+  const std::string deepXml = XMLCodec::enc(deep);
+  EXPECT_EQ(deepXml.find("end"), std::string::npos);
+  EXPECT_TRUE(runtime::XMLDocument::parse(deepXml));
+  while (deep.length() == 1 && deep[0].isNode()) {  // link by link: whole would recurse as deep
+    Value next = deep[0];
+    deep.asNode()->clear();
+    deep = next;
+  }
+}
+
 TEST(XMLCodecEncode, DoesNotChangeTheTree) {
   Value tree = Value::record({{"a", Value::list({1, 2})}, {"b", "t"}});
   Value before = XMLCodec::dec(XMLCodec::enc(tree));

@@ -133,6 +133,51 @@ TEST(Value, TextAndNumberForms) {
   EXPECT_TRUE(std::isnan(Value(thing).toNumber()));
 }
 
+TEST(Value, TextFormOfSharedAndSelfHoldingListsIsBounded) {
+  // Nested lists join flat; a list met again inside itself reads as "".
+  EXPECT_EQ(Value::list({Value::list({1, 2}), Value::list({}), 3}).toString(), "1,2,,3");
+  Value cycle = Value::list({1});
+  cycle.push(cycle);
+  cycle.push(2);
+  EXPECT_EQ(cycle.toString(), "1,,2");
+  cycle.asNode()->clear();  // no leak
+
+  // Forty levels that each list the one below twice: 2^40 entries if walked in full.
+  Value doubling = Value::list({"ab"});
+  for (int i = 0; i < 40; ++i) doubling = Value::list({doubling, doubling});
+  // A chain deeper than a walk goes, ending in a text.
+  Value deep = Value::list({"end"});
+  for (int i = 0; i < 100000; ++i) deep = Value::list({deep});
+  // Entries of six bytes with their comma, so that the limit falls inside the two-byte
+  // character that ends each (1048576 = 6 * 174762 + 4).
+  Value wide = Value::list({});
+  for (int i = 0; i < 200000; ++i) wide.push("xxx\xC3\xA9");
+  for (const Value* v : {&doubling, &deep, &wide}) {
+    const std::string text = v->toString();
+    ASSERT_GE(text.size(), 3u);
+    EXPECT_LE(text.size(), Value::TEXT_LIMIT + 3);
+    EXPECT_EQ(text.substr(text.size() - 3), "...");
+    // Cut between characters: no lead byte is left without its continuation.
+    if (text.size() > 3) {
+      const auto last = static_cast<unsigned char>(text[text.size() - 4]);
+      EXPECT_TRUE(last < 0x80 || (last & 0xC0) == 0x80) << static_cast<int>(last);
+    }
+  }
+  EXPECT_EQ(wide.toString().size(), Value::TEXT_LIMIT - 1 + 3);
+  EXPECT_EQ(doubling.toString().substr(0, 8), "ab,ab,ab");
+  EXPECT_EQ(deep.toString(), "...");
+  // Within the bounds nothing is cut.
+  Value shared = Value::list({"ab"});
+  for (int i = 0; i < 10; ++i) shared = Value::list({shared, shared});
+  EXPECT_EQ(shared.toString().size(), 1024u * 3 - 1);
+  // Breaks the deep chain link by link: dropping it whole would recurse as deep.
+  while (deep.length() == 1 && deep[0].isNode()) {
+    Value next = deep[0];
+    deep.asNode()->clear();
+    deep = next;
+  }
+}
+
 TEST(Node, EnumerationOrderListThenMembersByInsertion) {
   Value n = Value::node();
   n.push(Value(1));

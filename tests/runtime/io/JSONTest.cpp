@@ -56,6 +56,79 @@ TEST(JSON, MalformedGivesUndefinedAndATraceLine) {
   }
 }
 
+TEST(JSON, LooseTextIsRefusedWithItsReason) {
+  const std::string deep = "{\"a\":" + std::string(600, '[') + std::string(600, ']') + "}";
+  const std::string longKey =
+      "{\"" + std::string(50, 'k') + "\":1,\"" + std::string(50, 'k') + "\":2}";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {R"({"x":1,"x":2})", R"(duplicate key "x")"},
+      {R"({"a":{"x":1,"y":[],"x":[]}})", R"(duplicate key "x")"},
+      {R"({"q\"\\":1,"q\"\\":2})", R"(duplicate key "q\"\\")"},
+      {longKey, "duplicate key \"" + std::string(40, 'k') + "...\""},
+      {R"({"it\u0000em":1})", "control character in a key"},
+      {R"({"a\nb":1})", "control character in a key"},
+      {R"({"\u001f":1})", "control character in a key"},
+      {R"({"\u007f":1})", "control character in a key"},
+      {R"({"n":1e999})", "number out of range"},
+      {"[-1e400]", "number out of range"},
+      {deep, "nesting deeper than 512"},
+      {R"({"a" 1})", "malformed JSON at byte 6"},
+      {"", "malformed JSON at byte 1"},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_TRUE(JSON::parse(c.text, error).isUndefined()) << c.text.substr(0, 40);
+    EXPECT_EQ(error, c.error) << c.text.substr(0, 40);
+    // The traced form names the same reason.
+    TraceCapture trace;
+    EXPECT_TRUE(JSON::parse(c.text).isUndefined());
+    EXPECT_TRUE(trace.contains("JSON: malformed JSON")) << c.text.substr(0, 40);
+    EXPECT_TRUE(trace.contains(c.error.substr(0, 20))) << c.text.substr(0, 40);
+  }
+}
+
+TEST(JSON, StrictReadingStillTakesWhatIsValid) {
+  // The same key in different objects, keys that only look alike, text values with control
+  // characters, tiny and huge numbers within range, an empty key.
+  const std::string text =
+      R"({"k":{"k":1},"K":[{"k":2},{"k":3}],"k2":"a\u0000\n","":0,"t":1e-999,"m":1.7e308,)"
+      R"("e":"\u00e9","\u2028":-0.0})";
+  std::string error = "unset";
+  const Value v = JSON::parse(text, error);
+  EXPECT_EQ(error, "");
+  ASSERT_TRUE(v.isNode());
+  EXPECT_EQ(v.asNode()->names(),
+            (std::vector<std::string>{"k", "K", "k2", "", "t", "m", "e", "\xE2\x80\xA8"}));
+  EXPECT_EQ(v["k"]["k"], Value(1.0));
+  EXPECT_EQ(v["K"][1]["k"], Value(3.0));
+  EXPECT_EQ(v["k2"].asString(), std::string("a\0\n", 3));
+  EXPECT_EQ(v["t"], Value(0.0));
+  EXPECT_EQ(v["m"], Value(1.7e308));
+  EXPECT_TRUE(std::signbit(v["\xE2\x80\xA8"].asNumber()));
+  EXPECT_EQ(JSON::parse("[]", error).length(), 0u);
+  EXPECT_TRUE(JSON::parse("[]", error).asNode()->isList());
+  EXPECT_TRUE(JSON::parse("null", error).isNull());
+  EXPECT_EQ(error, "");
+}
+
+TEST(JSON, StringifyStopsOnNodesSharedManyTimesOver) {
+  // Forty levels that each list the one below twice: 2^40 entries if written out.
+  Value doubling = Value::list({1});
+  for (int i = 0; i < 40; ++i) doubling = Value::list({doubling, doubling});
+  TraceCapture trace;
+  EXPECT_FALSE(JSON::stringify(doubling));
+  EXPECT_TRUE(trace.contains("JSON: cannot write (the value expands past 4194304 entries)"));
+  // Shared within the budget is written in full, each place.
+  Value shared = Value::list({1});
+  for (int i = 0; i < 10; ++i) shared = Value::list({shared, shared});
+  auto text = JSON::stringify(shared);
+  ASSERT_TRUE(text);
+  EXPECT_EQ(JSON::parse(*text)[1][0][1][0][1][0][1][0][1][0][0], Value(1.0));
+}
+
 TEST(JSON, TraceDoesNotQuoteTheInput) {
   TraceCapture trace;
   JSON::parse("{\"secret-token-abc\": oops}");

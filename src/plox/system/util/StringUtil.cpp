@@ -346,50 +346,71 @@ std::string StringUtil::seconds2Minutes(double seconds, bool forceMinutes) {
 
 namespace {
 
-void dump(const runtime::Value& value, int depth, std::string& out,
-          std::unordered_set<const runtime::Node*>& path) {
-  using runtime::Value;
-  ++depth;
-  std::string indent = "\n" + std::string(static_cast<std::size_t>(depth), '\t');
-  switch (value.type()) {
-    case Value::Type::STRING:
-      out += "\"" + value.asString() + "\"";
-      return;
-    case Value::Type::NUMBER:
-    case Value::Type::BOOL:
-      out += value.toString();
-      return;
-    case Value::Type::FUNCTION:
-      out += "(function) " + value.toString();
-      return;
-    default:
-      break;
-  }
-  const runtime::NodePtr& node = value.asNode();
-  bool list = node && node->isList();
-  out += list ? "[" : "{";
-  if (node) {
-    // A node met again on its own path is not walked a second time.
-    if (!path.insert(node.get()).second) {
-      out += indent + "..." + indent + (list ? "]" : "}");
-      return;
+// The walk keeps runtime::WalkBudget's bounds and stops past Value::TEXT_LIMIT bytes: nodes may
+// be shared many times over. What is left out is written as "...".
+struct Dump {
+  std::string out;
+  std::unordered_set<const runtime::Node*> path;
+  runtime::WalkBudget budget;
+  int levels = 0;
+
+  bool cut = false;
+
+  void value(const runtime::Value& value, int depth) {
+    using runtime::Value;
+    ++depth;
+    switch (value.type()) {
+      case Value::Type::STRING:
+        out += "\"" + value.asString() + "\"";
+        return;
+      case Value::Type::NUMBER:
+      case Value::Type::BOOL:
+        out += value.toString();
+        return;
+      case Value::Type::FUNCTION:
+        out += "(function) " + value.toString();
+        return;
+      default:
+        break;
     }
-    node->forEach([&](const Value& key, const Value& member) {
-      out += indent + key.toString() + " : ";
-      dump(member, depth, out, path);
-    });
-    path.erase(node.get());
+    std::string indent = "\n" + std::string(static_cast<std::size_t>(depth), '\t');
+    const runtime::NodePtr& node = value.asNode();
+    bool list = node && node->isList();
+    out += list ? "[" : "{";
+    if (node) {
+      // A node met again on its own path is not walked a second time.
+      if (levels >= runtime::WalkBudget::DEPTH || !path.insert(node.get()).second) {
+        out += indent + "..." + indent + (list ? "]" : "}");
+        return;
+      }
+      ++levels;
+      // Enumeration order: the list entries, then the members.
+      auto entry = [&](const std::string& key, const Value& member) {
+        if (cut) return;
+        if (!budget.step() || out.size() > Value::TEXT_LIMIT) {
+          out += indent + "...";
+          cut = true;
+          return;
+        }
+        out += indent + key + " : ";
+        this->value(member, depth);
+      };
+      const auto& entries = node->list();
+      for (std::size_t i = 0; i < entries.size() && !cut; ++i) entry(std::to_string(i), entries[i]);
+      for (const auto& [name, member] : node->members()) entry(name, member);
+      --levels;
+      path.erase(node.get());
+    }
+    out += indent + (list ? "]" : "}");
   }
-  out += indent + (list ? "]" : "}");
-}
+};
 
 }  // namespace
 
 std::string StringUtil::toString(const runtime::Value& value, int depth) {
-  std::string out;
-  std::unordered_set<const runtime::Node*> path;
-  dump(value, depth, out, path);
-  return out;
+  Dump dump;
+  dump.value(value, depth);
+  return std::move(dump.out);
 }
 
 // --- link markup ---

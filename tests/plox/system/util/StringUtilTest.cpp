@@ -149,6 +149,29 @@ TEST(StringUtil, IndentedDump) {
   loop.remove("self");  // break the cycle so the node is freed
 }
 
+TEST(StringUtil, DumpOfNodesSharedManyTimesOverIsBounded) {
+  // Forty levels that each list the one below twice: 2^40 entries if walked in full.
+  Value doubling = Value::list({"ab"});
+  for (int i = 0; i < 40; ++i) doubling = Value::list({doubling, doubling});
+  // A chain deeper than a walk goes.
+  Value deep = Value::list({"end"});
+  for (int i = 0; i < 5000; ++i) deep = Value::list({deep});
+  for (const Value* v : {&doubling, &deep}) {
+    const std::string dump = StringUtil::toString(*v);
+    EXPECT_LE(dump.size(), 2 * runtime::Value::TEXT_LIMIT);
+    EXPECT_NE(dump.find("..."), std::string::npos);
+  }
+  EXPECT_EQ(StringUtil::toString(doubling).find("end"), std::string::npos);
+  EXPECT_EQ(StringUtil::toString(deep).find("end"), std::string::npos);
+  // The dump still opens with the walked part as before.
+  EXPECT_EQ(StringUtil::toString(doubling).substr(0, 11), "[\n\t0 : [\n\t\t");
+  while (deep.length() == 1 && deep[0].isNode()) {  // link by link: whole would recurse as deep
+    Value next = deep[0];
+    deep.asNode()->clear();
+    deep = next;
+  }
+}
+
 TEST(StringUtil, LinkMatchesCountInUtf16Units) {
   EXPECT_EQ(StringUtil::indexesOf("WWW.a www.b", "www"), (std::vector<std::int64_t>{0, 6}));
   EXPECT_EQ(StringUtil::indexesOf("aaaa", "aa"), (std::vector<std::int64_t>{0, 2}));

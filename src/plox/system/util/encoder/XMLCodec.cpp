@@ -75,11 +75,20 @@ class Writer {
     // A node that holds itself (directly or deeper) is written once on each path, then empty:
     // the tree is a reference graph and a cycle must not run away. The path is a set, so a deep
     // tree costs its size, not its size times its depth.
-    if (!path_.insert(&node).second) return;
+    // Nodes may also be shared many times over, or nest without end: the walk keeps
+    // runtime::WalkBudget's steps (an entry and each byte of its text a step) and goes no deeper
+    // than a reader reads, and what lies past them is written empty.
+    // The root element is one level.
+    if (levels_ >= runtime::XMLDocument::MAX_DEPTH - 1 || !path_.insert(&node).second) return;
+    ++levels_;
     const auto& list = node.list();
-    for (std::size_t i = 0; i < list.size(); ++i)
+    for (std::size_t i = 0; i < list.size() && !budget_.over(); ++i)
       member(out, MathUtil::toText(static_cast<double>(i)), true, list[i]);
-    for (const auto& [name, v] : node.members()) member(out, name, false, v);
+    for (const auto& [name, v] : node.members()) {
+      if (budget_.over()) break;
+      member(out, name, false, v);
+    }
+    --levels_;
     path_.erase(&node);
   }
 
@@ -90,6 +99,7 @@ class Writer {
 
   void member(std::string& out, const std::string& key, bool listEntry, const Value& v) {
     if (v.isCallable() || !kept(key)) return;
+    if (!budget_.step(1 + key.size() + v.asString().size())) return;
     const bool item = listEntry || key == "item";
     if (item) {
       out += "\n\n<item>";
@@ -122,6 +132,8 @@ class Writer {
 
   const std::optional<std::vector<std::string>>& filter_;
   std::unordered_set<const Node*> path_;
+  runtime::WalkBudget budget_;
+  int levels_ = 0;
 };
 
 }  // namespace

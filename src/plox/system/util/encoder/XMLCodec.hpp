@@ -25,7 +25,9 @@ class XMLCodec {
   static runtime::Value dec(std::string_view xml);
   static runtime::Value toObject(std::string_view xml);
 
-  // toXML without a filter.
+  // toXML without a filter. Writing keeps runtime::WalkBudget's steps (one for each entry and
+  // each byte of its text) and runtime::XMLDocument::MAX_DEPTH: nodes shared many times over, or
+  // nested deeper, are written empty past them.
   static std::string enc(const runtime::Value& value, std::string_view rootName = "data");
   // The filter, when given, keeps only members whose key (a list entry's key is its index) is
   // listed, at every depth.
