@@ -33,6 +33,10 @@ FMT=(-r "$RATE" -c 1 -b 16)
 NUL=(-D -r "$RATE" -c 1 -n)
 PEAK=-3
 EFFECT_RMS=-16
+# An effect starts silent for its first tick (its channel gets its volume at the next one), and
+# the device mixes a buffer of 1024 frames (23 ms) at a time: a lead-in of silence that long keeps
+# the attack out of that buffer, so a click or a blast is heard whole every time.
+LEAD=0.025
 # The music peaks 4.5 dB under the effects and sits well under them in loudness, so a blast or a
 # button is heard over it and the output limiter seldom has to duck the whole mix.
 MUSIC_PEAK=-7.5
@@ -74,12 +78,13 @@ mix() {
   if ((n > 1)); then sox -m "${args[@]}" "$TMP/$out"; else sox "${args[@]}" "$TMP/$out"; fi
 }
 
-# Writes an effect from a part in $TMP, with optional closing effects. The gain brings its RMS
-# level to EFFECT_RMS, unless that would lift the peak over PEAK: then the peak decides.
+# Writes an effect from a part in $TMP, with optional closing effects, after the lead-in. The gain
+# brings its RMS level to EFFECT_RMS, unless that would lift the peak over PEAK: then the peak
+# decides.
 finish() {
   local from=$1 file=$2 pk rms gain
   shift 2
-  sox "$TMP/$from" "${FMT[@]}" "$TMP/finish.wav" "$@" gain -n -1
+  sox "$TMP/$from" "${FMT[@]}" "$TMP/finish.wav" "$@" pad "$LEAD" gain -n -1
   read -r pk rms < <(sox "$TMP/finish.wav" -n stats 2>&1 | awk '/^Pk lev dB/ {p = $4} /^RMS lev dB/ {r = $4} END {print p, r}')
   gain=$(echo "g = $EFFECT_RMS - ($rms); c = $PEAK - ($pk); if (c < g) g = c; g" | bc -l)
   sox "$TMP/finish.wav" "$OUT/$file" gain "$gain"
@@ -115,10 +120,12 @@ part knock.wav synth 0.08 sine 520:260 fade q 0.001 0.08 0.07
 mix press.wav tick.wav 0.6 knock.wav 1
 finish press.wav press.wav
 
-# Slingshot launch: a rubber band twang, a plucked string bending down, with a little whirr.
-part twang.wav synth 0.5 pluck 196 gain -6 bend 0.02,-900,0.3 fade q 0.002 0.5 0.35 overdrive 3 lowpass 3000
+# Slingshot launch: the snap of the band let go and its twang, a plucked string bending down,
+# with a little whirr. The bend's first 40 ms come out nearly silent, so they are dropped.
+part snap.wav synth 0.015 pinknoise fade q 0 0.015 0.013 bandpass 2200 1q
+part twang.wav synth 0.54 pluck 196 gain -6 bend 0.02,-900,0.3 trim 0.04 fade q 0.002 0.5 0.35 overdrive 3 lowpass 3000
 part whirr.wav synth 0.3 brownnoise fade q 0.02 0.3 0.25 bandpass 900 2q
-mix launch.wav twang.wav 1 whirr.wav 0.35
+mix launch.wav snap.wav 0.8 twang.wav 1 whirr.wav 0.35
 finish launch.wav launch.wav
 
 # Reload: the next bomb drops into the cradle, a rising pair of clicks.
