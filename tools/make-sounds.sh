@@ -350,12 +350,12 @@ rest_bar() { echo "-/16"; }
 # `n` bars of rest.
 rest() { rep "$1" "-/16"; }
 
-# Adds bars to the harmony voices: `bars BASS ARP PADS chord...` with BASS and ARP figure makers
-# (rest_bar for silence) and PADS "on" or "off".
+# Adds bars to the harmony voices: `bars BASS ARP PADS "chord ..."` with BASS and ARP figure
+# makers (rest_bar for silence) and PADS "on" or "off".
 bars() {
-  local bass=$1 arp=$2 pads=$3 c p
-  shift 3
-  for c in "$@"; do
+  local bass=$1 arp=$2 pads=$3 c p chords
+  read -ra chords <<<"$4"
+  for c in "${chords[@]}"; do
     v_bass+=" $($bass "$c")"
     v_arp+=" $($arp "$c")"
     read -ra p <<<"${PAD[$c]}"
@@ -414,12 +414,12 @@ chord Dm D3 D4 D4 F4 A4 D5 A3 D4 F4
 home="C Am F G C Am F G"
 middle="F G Em Am Dm G C C"
 v_bass="" v_arp="" v_pad1="" v_pad2="" v_pad3=""
-bars bass_walk rest_bar on $home   # A
-bars bass_walk rest_bar on $home   # A'
-bars bass_oct arp_8 on $middle     # B
-bars bass_long arp_8 on $home      # breakdown
-bars bass_walk arp_8 on $home      # A''
-bars bass_walk rest_bar on $home   # home
+bars bass_walk rest_bar on "$home"  # A
+bars bass_walk rest_bar on "$home"  # A'
+bars bass_oct arp_8 on "$middle"  # B
+bars bass_long arp_8 on "$home"  # breakdown
+bars bass_walk arp_8 on "$home"  # A''
+bars bass_walk rest_bar on "$home"  # home
 # The theme, four bars a line: the theme, its answer, the theme again, and a turn back home.
 t1="E5/4 G5/2 E5/2 D5/4 C5/4  A4/4 C5/4 E5/6 -/2  F5/4 E5/2 D5/2 C5/4 A4/4  B4/4 D5/4 G4/6 -/2"
 t2="C5/2 D5/2 E5/4 G5/4 A5/4  G5/4 E5/4 C5/6 -/2  A4/4 C5/4 D5/4 F5/4  E5/4 D5/4 B4/4 G4/4"
@@ -442,7 +442,7 @@ into="-/16 H/4 H/4 H/4 O/4"
 close="k/8 s/8 k/4 H/4 s/8"
 sequence gui-drums.wav $S drum_hit "$(rep 8 "$groove") $(rep 4 "$brush") $(rest 6) $into $(rep 4 "$groove") $(rep 4 "$close")"
 # A crash opens every section.
-sequence gui-crash.wav $S drum_hit "$(rep 6 "C/16 $(rep 7 "-/16")")"
+sequence gui-crash.wav $S drum_hit "$(rep 6 "C/16 $(rest 7)")"
 # The pluck, the music box and the hats are softened for the menu.
 sox "$TMP/gui-pluck.wav" "$TMP/gui-pluck-soft.wav" gain -3 lowpass 3500
 sox "$TMP/gui-drums.wav" "$TMP/gui-drums-soft.wav" gain -3 lowpass 6000
@@ -465,14 +465,14 @@ chord Dm D3 D4 D4 F4 A4 D5 A3 D4 F4
 chord E E2 E3 E4 G#4 B4 E5 G#3 B3 E4
 verse="Am F C G"
 v_bass="" v_arp="" v_pad1="" v_pad2="" v_pad3=""
-bars bass_oct arp_8 off $verse                          # intro
-bars bass_oct rest_bar off $verse $verse                # A
-bars bass_oct arp_16 off $verse $verse                  # A'
-bars bass_drive rest_bar on $verse $verse               # C
-bars bass_long arp_8 on $verse $verse                   # breakdown
-bars bass_syn rest_bar on $(rep 4 "Dm Am F E")         # B
-bars bass_drive arp_16 off F G E E                      # bridge
-bars bass_oct arp_16 on $verse $verse $verse $verse     # A''
+bars bass_oct arp_8 off "$verse"  # intro
+bars bass_oct rest_bar off "$verse $verse"  # A
+bars bass_oct arp_16 off "$verse $verse"  # A'
+bars bass_drive rest_bar on "$verse $verse"  # C
+bars bass_long arp_8 on "$verse $verse"  # breakdown
+bars bass_syn rest_bar on "$(rep 4 "Dm Am F E")"  # B
+bars bass_drive arp_16 off "F G E E"  # bridge
+bars bass_oct arp_16 on "$verse $verse $verse $verse"  # A''
 # The melody in two-bar phrases: a verse (a b a b) and its variation (a2 b2), a stabbing middle
 # (c d c d), a climb (e) and a run down to the loop point (f); the second theme in four-bar
 # phrases (g h g i) and a slow bell line for the breakdown.
