@@ -40,7 +40,11 @@ class Presenter {
 
   // The picture changed since the last present (a screenshot may render between presents).
   void pictureChanged() { textureStale_ = true; }
+  // Copies the renderer's frame 1:1 into the view (stretched only while the renderer has not yet
+  // drawn at a new view's size).
   void present(const runtime::Renderer& renderer);
+  // The scale the view shows the stage at: its drawable pixels per stage unit (1 without one).
+  runtime::OutputScale outputScale() const;
   // After each turn: the stage's cursor, and a layout when its scale mode changed.
   void follow();
 
