@@ -221,13 +221,14 @@ void Renderer::releaseScratch(cairo_surface_t* s) {
 void Renderer::clearCache() {
   content_.clear();
   art_.clear();
+  resampled_.clear();
 }
 
 std::size_t Renderer::cachedRasters() const {
   std::size_t n = 0;
   for (const auto& [o, e] : content_) n += e.raster != nullptr;
   for (const auto& [s, list] : art_) n += list.size();
-  return n;
+  return n + resampled_.size();
 }
 
 void Renderer::beginFrame() {
@@ -245,6 +246,7 @@ void Renderer::evict() {
   const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
   for (auto it = content_.begin(); it != content_.end();)
     it = it->second.lastUsed < keepAfter ? content_.erase(it) : std::next(it);
+  resampled_.evict(keepAfter);
   for (auto it = art_.begin(); it != art_.end();) {
     auto& list = it->second;
     std::erase_if(list,
@@ -545,6 +547,17 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
         // smoothing does not fade them into what is outside.
         op = CAIRO_OPERATOR_SOURCE;
         extend = CAIRO_EXTEND_PAD;
+      }
+    }
+    if (cache_ && smooth && outputScaled && unscaledOnStage) {
+      // Resampled only by the output's scale: kept at it, and copied while it holds.
+      if (const auto* kept = resampled_.find(data, placed, CAIRO_FILTER_GOOD,
+                                             extend == CAIRO_EXTEND_PAD, frame_)) {
+        // Its edge pixels are partly covered unless it lands on whole pixels.
+        if (op == CAIRO_OPERATOR_SOURCE && !kept->opaque) op = CAIRO_OPERATOR_OVER;
+        composite(cr, kept->surface, int(std::floor(placed.tx)) + kept->x,
+                  int(std::floor(placed.ty)) + kept->y, alpha, op);
+        return;
       }
     }
     blit(cr, data->surface(), placed, alpha, op, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST,

@@ -20,6 +20,7 @@
 #include "runtime/bitmap/Geometry.hpp"
 #include "runtime/display/Matrix.hpp"
 #include "runtime/render/PixelView.hpp"
+#include "runtime/render/ResampledBitmaps.hpp"
 
 namespace runtime {
 
@@ -127,6 +128,7 @@ class Renderer {
   Stats stats_;
   std::unordered_map<const DisplayObject*, ContentEntry> content_;
   std::unordered_map<const ArtSource*, std::vector<ArtEntry>> art_;
+  ResampledBitmaps resampled_;
   struct Scratch {
     cairo_surface_t* surface;
     bool inUse;

@@ -224,3 +224,56 @@ TEST(OutputScale, MasksAndFiltersScaleWithTheOutput) {
   };
   EXPECT_LE(differing(*draw(*build(1), 2), *draw(*build(2), 1), 8), 0.002);
 }
+
+TEST(OutputScale, AKeptResampledBitmapFollowsItsPixelsAndPlace) {
+  // A soft-edged picture with see-through parts and an opaque one, drawn at an output scale by a
+  // renderer that keeps them resampled and by one that resamples every frame: the same pixels,
+  // also after parts of them change and after one moves.
+  for (double s : {0.6, 0.76, 1.5, 2.0}) {
+    SCOPED_TRACE(s);
+    Stage stage(240, 160);
+    stage.setColor(0x336699);
+    auto soft = std::make_shared<BitmapData>(120, 90, true, 0);
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 120; ++x)
+        soft->setPixel32(x, y, (std::uint32_t(x * 2) << 24) | (std::uint32_t(y * 2) << 8) | 0xC0);
+    auto opaque = std::make_shared<BitmapData>(80, 80, false, 0);
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x)
+        opaque->setPixel32(x, y, (x / 5 + y / 5) % 2 ? 0xEEDD00 : 0x112233);
+    auto a = std::make_shared<Bitmap>(soft);
+    a->setX(13);
+    a->setY(7);
+    auto b = std::make_shared<Bitmap>(opaque);
+    b->setX(150);
+    b->setY(60);
+    stage.addChild(a);
+    stage.addChild(b);
+    Renderer kept;
+    kept.setOutputScale({s, s});
+    auto same = [&](const char* when) {
+      Renderer fresh(false);
+      fresh.setOutputScale({s, s});
+      fresh.renderStage(stage);
+      kept.renderStage(stage);
+      // Placed from another origin, the filter's weights (steps of 1/128) may land one step
+      // apart: two levels at most.
+      EXPECT_EQ(differing(*kept.snapshot(), *fresh.snapshot(), 2), 0.0) << when;
+    };
+    same("first frame");
+    EXPECT_GE(kept.cachedRasters(), 2u);  // both are kept at the output's scale
+    same("held still");
+    soft->fillRect({30, 20, 25, 25}, 0);
+    opaque->fillRect({70, 0, 10, 10}, 0xFF0000);
+    same("parts changed");
+    opaque->setPixel32(0, 79, 0xFFFFFF);
+    same("a corner pixel changed");
+    // Moved by a fraction of a pixel each frame: shown right while it moves, and kept again once
+    // it stops.
+    for (int f = 1; f <= 3; ++f) {
+      a->setX(13 + 0.3 * f);
+      same("moving");
+    }
+    same("stopped");
+  }
+}
