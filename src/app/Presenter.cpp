@@ -189,9 +189,13 @@ void Presenter::present(const runtime::Renderer& renderer) {
 }
 
 runtime::OutputScale Presenter::outputScale() const {
-  if (!window_ || !stage_ || view_.w <= 0 || view_.h <= 0) return {};
-  return {view_.w / double(std::max(1, stage_->stageWidth())),
-          view_.h / double(std::max(1, stage_->stageHeight()))};
+  if (!window_ || !stage_) return {};
+  return viewScale(view_, stage_->stageWidth(), stage_->stageHeight());
+}
+
+runtime::OutputScale Presenter::viewScale(const SDL_Rect& view, int stageW, int stageH) {
+  if (view.w <= 0 || view.h <= 0) return {};
+  return {view.w / double(std::max(1, stageW)), view.h / double(std::max(1, stageH))};
 }
 
 void Presenter::toStage(int wx, int wy, double& sx, double& sy) const {

@@ -66,6 +66,9 @@ class Presenter {
   // The view for a scaled mode: "showAll" (default), "exactFit" (stretched), "noBorder" (filled,
   // the overflow cut off).
   static SDL_Rect scaledView(const std::string& mode, int outW, int outH, int stageW, int stageH);
+  // The scale a view shows a stage of stageW x stageH at: the renderer's frame at this scale has
+  // the view's size, so the view takes it 1:1.
+  static runtime::OutputScale viewScale(const SDL_Rect& view, int stageW, int stageH);
   // A point of the output (pixels) in stage coordinates.
   static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH,
                           double& sx, double& sy);

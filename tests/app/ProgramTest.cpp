@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "ProgramRun.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
@@ -58,6 +59,31 @@ TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
   // Pressed from tick 10 to 40: the button shows its red "down" face.
   std::uint32_t face = png->getPixel(170, 495);
   EXPECT_GT((face >> 16) & 255, face & 255) << std::hex << face;
+}
+
+TEST(Program, AWindowsScreenshotsAreDrawnAtTheRenderScale) {
+  // The window draws at its own size; a screenshot at another render scale is drawn beside it,
+  // at that scale, with the press that came through the window's input mapping in it.
+  for (const auto& [scale, w, h] : {std::tuple{"1.5", 720, 1200}, std::tuple{"0.5", 240, 400}}) {
+    SCOPED_TRACE(scale);
+    TempDir dir;
+    auto r = run(VANTREL,
+                 {"--ticks", "30", "--assets", SAMPLE, "--input", "tests/app/click.input",
+                  "--screenshot", "20:" + (dir.path / "window.png").string(), "--render-scale",
+                  scale, "--data-dir", (dir.path / "data").string()},
+                 {{"SDL_VIDEODRIVER", "offscreen"},
+                  {"SDL_AUDIODRIVER", "dummy"},
+                  {"ASAN_OPTIONS", "detect_leaks=0"}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
+    auto png = runtime::BitmapData::decodePNG((dir.path / "window.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), w);
+    EXPECT_EQ(png->height(), h);
+    // The button's red "down" face, where it is on the stage.
+    std::uint32_t face = png->getPixel(170 * w / 480, 495 * h / 800);
+    EXPECT_GT((face >> 16) & 255, face & 255) << std::hex << face;
+  }
 }
 
 TEST(Program, WithoutADisplaySaysHowToRunHeadless) {
