@@ -29,6 +29,12 @@ void ResampledBitmaps::clear() {
   entries_.clear();
 }
 
+std::size_t ResampledBitmaps::size() const {
+  std::size_t n = 0;
+  for (const auto& [data, e] : entries_) n += e.made;
+  return n;
+}
+
 void ResampledBitmaps::evict(std::uint64_t keepAfter) {
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.lastUsed < keepAfter || it->second.source.expired()) {
@@ -63,23 +69,23 @@ const ResampledBitmaps::Shown* ResampledBitmaps::find(const std::shared_ptr<Bitm
     e.h = h;
   }
   e.lastUsed = frame;
-  if (!e.made || !(e.key == key)) {
-    // A bitmap moved by fractions of a pixel or scaled every frame is drawn as it is.
-    if (e.made && !(e.seenOther && e.seen == key)) {
-      e.seen = key;
-      e.seenOther = true;
-      return nullptr;
-    }
-    if (!make(e, *data, key)) return nullptr;
-  } else if (e.revision != data->revision()) {
-    update(e, *data);
+  if (e.made) {
+    if (e.key == key && (e.revision == data->revision() || update(e, *data))) return &e.shown;
+    // Moved by a fraction of a pixel, scaled, or mostly new pixels (a video's next picture):
+    // from now on kept only once it holds still, and drawn as it is meanwhile.
+    drop(e);
+    e.unsteady = true;
+  } else if (!e.unsteady || (e.seen && e.seenKey == key && e.seenRevision == data->revision())) {
+    if (make(e, *data, key)) return &e.shown;
   }
-  return &e.shown;
+  e.seen = true;
+  e.seenKey = key;
+  e.seenRevision = data->revision();
+  return nullptr;
 }
 
 bool ResampledBitmaps::make(Entry& e, const BitmapData& data, const Key& key) {
   drop(e);
-  e.seenOther = false;
   const Rectangle foot =
       Matrix(key.a, 0, 0, key.d, key.fx, key.fy).transformRect({0, 0, double(e.w), double(e.h)});
   // A padded bitmap is cut to its rectangle; otherwise the filter may reach past it.
@@ -109,7 +115,7 @@ bool ResampledBitmaps::make(Entry& e, const BitmapData& data, const Key& key) {
   return true;
 }
 
-void ResampledBitmaps::update(Entry& e, const BitmapData& data) {
+bool ResampledBitmaps::update(Entry& e, const BitmapData& data) {
   cairo_surface_t* src = data.surface();
   cairo_surface_flush(src);
   const auto* px = cairo_image_surface_get_data(src);
@@ -130,7 +136,8 @@ void ResampledBitmaps::update(Entry& e, const BitmapData& data) {
     std::memcpy(was, now, rowBytes);
   }
   e.revision = data.revision();
-  if (bx1 < 0) return;
+  if (bx1 < 0) return true;
+  if (double(bx1 - bx0 + 1) * (by1 - by0 + 1) * 2 > double(e.w) * e.h) return false;
   // Output pixels whose filter reaches a changed pixel: the filter spans about a pixel of the
   // output, so more of the bitmap's pixels when it is drawn smaller.
   const Key& k = e.key;
@@ -144,6 +151,7 @@ void ResampledBitmaps::update(Entry& e, const BitmapData& data) {
         std::max(0, int(std::floor(dev.y)) - e.shown.y),
         std::min(w, int(std::ceil(dev.right())) - e.shown.x),
         std::min(h, int(std::ceil(dev.bottom())) - e.shown.y));
+  return true;
 }
 
 void ResampledBitmaps::paint(const Entry& e, const BitmapData& data, int x0, int y0, int x1,

@@ -37,14 +37,16 @@ class ResampledBitmaps {
   // `data` resampled through `placed` (its pixels to the device: an upright scale, no turn) with
   // `filter`; `pad` extends its edge pixels up to its edges (an opaque bitmap cut to its
   // rectangle). Shown at (floor(placed.tx) + x, floor(placed.ty) + y). Null when it is not kept:
-  // too small or too large, or placed otherwise than last frame (a placement is kept once it holds
-  // for a frame, the first one at once).
+  // too small or too large, or unsteady: a bitmap is kept when first drawn, let go when it moves,
+  // scales or changes most of its pixels, and from then on kept again only once it was drawn
+  // twice running with the same placement and pixels.
   const Shown* find(const std::shared_ptr<BitmapData>& data, const Matrix& placed,
                     cairo_filter_t filter, bool pad, std::uint64_t frame);
   // Drops what was not used since frame `keepAfter`, and what belongs to bitmaps that are gone.
   void evict(std::uint64_t keepAfter);
   void clear();
-  std::size_t size() const { return entries_.size(); }
+  // How many are kept.
+  std::size_t size() const;
 
  private:
   struct Key {
@@ -60,13 +62,18 @@ class ResampledBitmaps {
     std::vector<std::uint32_t> copy;  // the pixels resampled last
     Key key;
     bool made = false;
-    Key seen;  // the placement of the last frame that asked for another than `key`
-    bool seenOther = false;
+    // It moved or changed all over while kept; and how it was drawn last while not kept, to keep
+    // it again once it holds still.
+    bool unsteady = false;
+    bool seen = false;
+    Key seenKey;
+    std::uint64_t seenRevision = 0;
     Shown shown;
     std::uint64_t lastUsed = 0;
   };
   static bool make(Entry& e, const BitmapData& data, const Key& key);
-  static void update(Entry& e, const BitmapData& data);
+  // False when most of it changed: then it is no longer kept.
+  static bool update(Entry& e, const BitmapData& data);
   // Resamples the surface's pixels in [x0, x1) x [y0, y1) again from the bitmap.
   static void paint(const Entry& e, const BitmapData& data, int x0, int y0, int x1, int y1);
   static void drop(Entry& e);

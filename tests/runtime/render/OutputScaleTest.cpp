@@ -251,6 +251,7 @@ TEST(OutputScale, AKeptResampledBitmapFollowsItsPixelsAndPlace) {
     stage.addChild(b);
     Renderer kept;
     kept.setOutputScale({s, s});
+    kept.setSkipUnchanged(false);  // every frame drawn, as when other things move
     auto same = [&](const char* when) {
       Renderer fresh(false);
       fresh.setOutputScale({s, s});
@@ -261,8 +262,8 @@ TEST(OutputScale, AKeptResampledBitmapFollowsItsPixelsAndPlace) {
       EXPECT_EQ(differing(*kept.snapshot(), *fresh.snapshot(), 2), 0.0) << when;
     };
     same("first frame");
-    EXPECT_GE(kept.cachedRasters(), 2u);  // both are kept at the output's scale
     same("held still");
+    EXPECT_EQ(kept.cachedRasters(), 2u);  // both are kept at the output's scale now
     soft->fillRect({30, 20, 25, 25}, 0);
     opaque->fillRect({70, 0, 10, 10}, 0xFF0000);
     same("parts changed");
@@ -275,5 +276,13 @@ TEST(OutputScale, AKeptResampledBitmapFollowsItsPixelsAndPlace) {
       same("moving");
     }
     same("stopped");
+    same("stopped");
+    EXPECT_EQ(kept.cachedRasters(), 2u);
+    // New pixels all over every frame (a video's pictures): not kept, and shown right.
+    for (int f = 0; f < 3; ++f) {
+      soft->fillRect({0, 0, 120, 90}, 0x80000000u | std::uint32_t(0x10 * f));
+      same("repainted");
+    }
+    EXPECT_EQ(kept.cachedRasters(), 1u);
   }
 }
