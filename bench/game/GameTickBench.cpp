@@ -2,9 +2,11 @@
 // game object updated (20 bombs and mines in flight testing the picture each tick, 3 explosions
 // playing), the stage's frame step, and the whole stage rendered with the picture and the HUD.
 // Beside it, one full-stage cairo OVER composite of the same size, the yardstick the tick is
-// measured against.
+// measured against; and the tick drawn at a smaller and a larger output, each beside a composite
+// of its output's size.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -147,6 +149,58 @@ void BM_BusyLevelTick(benchmark::State& state) {
   state.counters["percent"] = project::Destructible::percentDestroyed;
 }
 BENCHMARK(BM_BusyLevelTick)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The same tick drawn at a window's own pixels: the argument is the output scale in percent (76:
+// a laptop's window of about 608 x 973, 150: a 4K screen's full-screen view of 1200 x 1920).
+// The second argument, when 1, cuts a 100 x 100 hole in the picture every tick, as if a bomb hit
+// it each time (a hit erases the picture once; the blasts playing after it do not).
+void BM_BusyLevelTickAtScale(benchmark::State& state) {
+  BusyLevel level;
+  runtime::Renderer renderer;
+  const double scale = static_cast<double>(state.range(0)) / 100;
+  const bool erasing = state.range(1) != 0;
+  renderer.setOutputScale({scale, scale});
+  const auto picture =
+      project::Destructible::bitmap ? project::Destructible::bitmap->bitmapData() : nullptr;
+  if (erasing && !picture) state.SkipWithError("the level has no picture");
+  int hole = 0;
+  for (auto _ : state) {
+    level.keepExplosions();
+    level.tick();
+    if (erasing && picture) {
+      const int x = (hole * 37) % std::max(1, picture->width() - 100);
+      const int y = (hole * 53) % std::max(1, picture->height() - 100);
+      picture->fillRect({double(x), double(y), 100, 100}, 0);
+      ++hole;
+    }
+    benchmark::DoNotOptimize(renderer.renderStage(*level.stage));
+  }
+  state.counters["width"] = renderer.pixels().width;
+  state.counters["height"] = renderer.pixels().height;
+}
+BENCHMARK(BM_BusyLevelTickAtScale)
+    ->Args({76, 0})
+    ->Args({150, 0})
+    ->Args({76, 1})
+    ->Args({150, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// Its yardstick: one OVER composite of the output's size at that scale.
+void BM_OutputOverComposite(benchmark::State& state) {
+  int w = 0, h = 0;
+  runtime::Renderer::outputSize(
+      STAGE_W, STAGE_H,
+      {static_cast<double>(state.range(0)) / 100, static_cast<double>(state.range(0)) / 100}, w, h);
+  benchcommon::fullStageOverComposite(state, w, h);
+}
+BENCHMARK(BM_OutputOverComposite)
+    ->Arg(76)
+    ->Arg(150)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

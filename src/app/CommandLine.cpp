@@ -1,6 +1,7 @@
 #include "app/CommandLine.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <system_error>
 
@@ -16,6 +17,28 @@ bool parseCount(const std::string& s, long& out) {
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size() || v < 0) return false;
   out = v;
   return true;
+}
+
+// A render scale: a plain decimal number, read the same in every locale. Empty when it is fine.
+std::string renderScaleError(const std::string& s, double& out) {
+  double v = 0;
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (s.empty() || r.ec == std::errc::invalid_argument || r.ptr != s.data() + s.size() ||
+      std::isnan(v))
+    return "--render-scale needs a number such as 1.5, not " + runtime::quote(s);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Beyond what a double holds: its sign and its exponent's say which way.
+    const auto e = s.find_first_of("eE");
+    const bool tiny = e != std::string::npos && e + 1 < s.size() && s[e + 1] == '-';
+    v = s[0] == '-' ? -1 : tiny ? 0.5 * Options::MIN_RENDER_SCALE : 2 * Options::MAX_RENDER_SCALE;
+  }
+  if (!(v > 0)) return "--render-scale needs a scale above 0, not " + runtime::quote(s);
+  if (v < Options::MIN_RENDER_SCALE)
+    return "--render-scale is at least 0.01, not " + runtime::quote(s);
+  if (v > Options::MAX_RENDER_SCALE)
+    return "--render-scale is at most 4 (four times the stage's size), not " + runtime::quote(s);
+  out = v;
+  return {};
 }
 
 }  // namespace
@@ -43,6 +66,9 @@ std::string usage(const std::string& program) {
          "                           UTF-8 text, ticks in order (a tick never goes back)\n"
          "  --screenshot TICK:FILE   write the stage as PNG after tick TICK (0: at start);\n"
          "                           may be repeated\n"
+         "  --render-scale S         draw screenshots (and a headless run) at S times the\n"
+         "                           stage's size, as a window that large shows it (0.01 to 4,\n"
+         "                           default 1)\n"
          "  --param NAME=VALUE       a launch parameter for the application (may be repeated;\n"
          "                           also from the environment as VANTREL_PARAM_NAME=VALUE)\n"
          "  --help                   show this text\n"
@@ -90,6 +116,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
       } else {
         o.screenshots.push_back({tick, v.substr(colon + 1)});
       }
+    } else if (a == "--render-scale") {
+      if (!value(i, a, v)) break;
+      r.error = renderScaleError(v, o.renderScale);
     } else if (a == "--assets") {
       if (!value(i, a, v)) break;
       o.assets = v;

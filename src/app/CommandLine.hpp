@@ -20,6 +20,9 @@ struct Options {
   std::vector<Screenshot> screenshots;
   std::optional<std::filesystem::path> assets;
   std::optional<std::filesystem::path> dataDir;
+  // Times the stage's size that screenshots and a headless run are drawn at.
+  double renderScale = 1;
+  static constexpr double MIN_RENDER_SCALE = 0.01, MAX_RENDER_SCALE = 4;
 };
 
 struct ParseResult {

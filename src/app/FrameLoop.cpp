@@ -71,8 +71,23 @@ void FrameLoop::deliverInputThrough(long tick) {
 }
 
 void FrameLoop::render() {
+  renderer_.setOutputScale(window_ ? window_->outputScale()
+                                   : runtime::OutputScale{renderScale_, renderScale_});
   renderer_.renderStage(stage_);
   if (window_ && renderer_.frameChanged()) window_->pictureChanged();
+}
+
+const runtime::Renderer* FrameLoop::renderScreenshot() {
+  const runtime::OutputScale shot{renderScale_, renderScale_};
+  if (!window_ || window_->outputScale() == shot) {
+    render();
+    return &renderer_;
+  }
+  // The window keeps its own frame (and its caches); the screenshot is drawn beside it.
+  if (!shotRenderer_) shotRenderer_ = std::make_unique<runtime::Renderer>();
+  shotRenderer_->setOutputScale(shot);
+  shotRenderer_->renderStage(stage_);
+  return shotRenderer_.get();
 }
 
 bool FrameLoop::hasScreenshot(long tick) const {
@@ -82,12 +97,12 @@ bool FrameLoop::hasScreenshot(long tick) const {
 
 bool FrameLoop::writeScreenshots(long tick) {
   if (!hasScreenshot(tick)) return true;
-  render();
+  const runtime::Renderer* shot = renderScreenshot();
   bool ok = true;
   for (const auto& s : screenshots_) {
     if (s.tick != tick) continue;
     std::string why;
-    if (!Presenter::writePng(renderer_, s.file, why)) {
+    if (!Presenter::writePng(*shot, s.file, why)) {
       std::cerr << "vantrel: cannot write screenshot \"" << s.file.string() << "\": " << why
                 << "\n";
       ok = false;

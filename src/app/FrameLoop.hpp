@@ -22,6 +22,7 @@
 // goes; a window run reads the real clock and sleeps until the next frame is due.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,8 @@ class FrameLoop {
     virtual void present(const runtime::Renderer& renderer) = 0;
     // PRESENT, every tick: follows the stage's cursor and scale mode.
     virtual void follow() = 0;
+    // RENDER: the scale the window shows the stage at, in its own pixels.
+    virtual runtime::OutputScale outputScale() const { return {}; }
     // Between ticks: sleeps at most `ms`, handling an event that comes sooner.
     virtual void wait(int ms) = 0;
   };
@@ -73,6 +76,9 @@ class FrameLoop {
 
   // A window run shows its frames here; without one, frames are drawn for screenshots only.
   void setWindow(Window* window) { window_ = window; }
+  // Screenshots, and a run without a window, draw the stage at `scale` times its size (1 by
+  // default). A window draws at its own scale; its screenshots are drawn apart when that differs.
+  void setRenderScale(double scale) { renderScale_ = scale; }
 
   // Ticks 1 to `ticks` on the manual clock, each a hair past its time. Returns 0, or 1 when a
   // screenshot could not be written.
@@ -97,11 +103,16 @@ class FrameLoop {
   void deliverInputThrough(long tick);
   bool frameDue(double nowMs) const { return nowMs + DUE_SLACK_MS >= nextFrameMs_; }
   void render();
+  // Renders what the screenshots of a tick show; returns the renderer that holds it.
+  const runtime::Renderer* renderScreenshot();
   bool hasScreenshot(long tick) const;
   bool writeScreenshots(long tick);
 
   runtime::Stage& stage_;
   runtime::Renderer renderer_;
+  double renderScale_ = 1;
+  // A window's screenshots at another scale than the window's.
+  std::unique_ptr<runtime::Renderer> shotRenderer_;
   std::vector<InputEvent> input_;
   std::size_t nextInput_ = 0;
   std::vector<Screenshot> screenshots_;

@@ -46,9 +46,9 @@ bool Presenter::open() {
     return false;
   }
   // The stage size is known only after the pack is read; start small, resize in show().
-  window_ =
-      SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, DEFAULT_WIDTH,
-                       DEFAULT_HEIGHT, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  window_ = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             DEFAULT_WIDTH, DEFAULT_HEIGHT,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_) {
     sdlRenderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -173,8 +173,12 @@ void Presenter::present(const runtime::Renderer& renderer) {
     textureW_ = px.width;
     textureH_ = px.height;
     if (!texture_) return;
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   }
+  // The frame is drawn at the view's size and copied as it is; only a frame of the view before
+  // a resize is stretched, for the one present until the next render.
+  SDL_SetTextureScaleMode(texture_, px.width == view_.w && px.height == view_.h
+                                        ? SDL_ScaleModeNearest
+                                        : SDL_ScaleModeLinear);
   // An unchanged frame keeps the texture as it is.
   if (upload && SDL_UpdateTexture(texture_, nullptr, px.data, px.stride) == 0)
     textureStale_ = false;
@@ -182,6 +186,16 @@ void Presenter::present(const runtime::Renderer& renderer) {
   SDL_RenderClear(sdlRenderer_);
   SDL_RenderCopy(sdlRenderer_, texture_, nullptr, &view_);
   SDL_RenderPresent(sdlRenderer_);
+}
+
+runtime::OutputScale Presenter::outputScale() const {
+  if (!window_ || !stage_) return {};
+  return viewScale(view_, stage_->stageWidth(), stage_->stageHeight());
+}
+
+runtime::OutputScale Presenter::viewScale(const SDL_Rect& view, int stageW, int stageH) {
+  if (view.w <= 0 || view.h <= 0) return {};
+  return {view.w / double(std::max(1, stageW)), view.h / double(std::max(1, stageH))};
 }
 
 void Presenter::toStage(int wx, int wy, double& sx, double& sy) const {

@@ -40,7 +40,11 @@ class Presenter {
 
   // The picture changed since the last present (a screenshot may render between presents).
   void pictureChanged() { textureStale_ = true; }
+  // Copies the renderer's frame 1:1 into the view (stretched only while the renderer has not yet
+  // drawn at a new view's size).
   void present(const runtime::Renderer& renderer);
+  // The scale the view shows the stage at: its drawable pixels per stage unit (1 without one).
+  runtime::OutputScale outputScale() const;
   // After each turn: the stage's cursor, and a layout when its scale mode changed.
   void follow();
 
@@ -62,6 +66,9 @@ class Presenter {
   // The view for a scaled mode: "showAll" (default), "exactFit" (stretched), "noBorder" (filled,
   // the overflow cut off).
   static SDL_Rect scaledView(const std::string& mode, int outW, int outH, int stageW, int stageH);
+  // The scale a view shows a stage of stageW x stageH at: the renderer's frame at this scale has
+  // the view's size, so the view takes it 1:1.
+  static runtime::OutputScale viewScale(const SDL_Rect& view, int stageW, int stageH);
   // A point of the output (pixels) in stage coordinates.
   static void viewToStage(const SDL_Rect& view, double px, double py, int stageW, int stageH,
                           double& sx, double& sy);

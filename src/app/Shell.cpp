@@ -34,6 +34,7 @@ class WindowTicks : public FrameLoop::Window {
   void pictureChanged() override { presenter_.pictureChanged(); }
   void present(const runtime::Renderer& renderer) override { presenter_.present(renderer); }
   void follow() override { presenter_.follow(); }
+  runtime::OutputScale outputScale() const override { return presenter_.outputScale(); }
   void wait(int ms) override { input_.wait(ms); }
 
  private:
@@ -161,6 +162,7 @@ int Shell::run() {
     // A headless run is active from the start, and stays on the null sound device.
     native.activate();
     FrameLoop loop(*stage_, std::move(input_), options_.screenshots);
+    loop.setRenderScale(options_.renderScale);
     status = loop.runStepped(*clock, options_.ticks.value_or(0), [this] { return quit_; });
   } else {
     // A window plays through the real sound device when it can.
@@ -192,6 +194,7 @@ int Shell::runWindow() {
   WindowTicks window(*presenter_, input);
   FrameLoop loop(*stage_, std::move(input_), options_.screenshots);
   loop.setWindow(&window);
+  loop.setRenderScale(options_.renderScale);
   return loop.runRealTime(options_.ticks, [this] { return quit_; });
 }
 

@@ -71,3 +71,47 @@ TEST(CommandLine, UsageListsEveryOption) {
        {"--assets", "--data-dir", "--headless", "--ticks", "--input", "--screenshot", "--help"})
     EXPECT_NE(u.find(opt), std::string::npos) << opt;
 }
+
+TEST(CommandLine, RenderScaleIsANumberFromAHundredthToFour) {
+  EXPECT_EQ(parseCommandLine({}).options.renderScale, 1);
+  struct Case {
+    std::string value;
+    double scale;          // when accepted
+    std::string fragment;  // of the error when refused
+  } cases[] = {
+      {"1.5", 1.5, ""},
+      {"0.75", 0.75, ""},
+      {"4", 4, ""},
+      {"0.01", 0.01, ""},
+      {"2e0", 2, ""},
+      {"0", 0, "needs a scale above 0, not \"0\""},
+      {"-0", 0, "needs a scale above 0"},
+      {"-1.5", 0, "needs a scale above 0"},
+      {"-1e999", 0, "needs a scale above 0"},
+      {"0.001", 0, "is at least 0.01"},
+      {"1e-999", 0, "is at least 0.01"},
+      {"4.01", 0, "is at most 4"},
+      {"100", 0, "is at most 4"},
+      {"inf", 0, "is at most 4"},
+      {"1e999", 0, "is at most 4"},
+      {"nan", 0, "needs a number such as 1.5, not \"nan\""},
+      {"-nan", 0, "needs a number"},
+      {"", 0, "needs a number"},
+      {"1,5", 0, "needs a number"},
+      {"1.5x", 0, "needs a number"},
+      {"two", 0, "needs a number"},
+      {"0x2", 0, "needs a number"},
+  };
+  for (const auto& c : cases) {
+    auto r = parseCommandLine({"--render-scale", c.value});
+    if (c.fragment.empty()) {
+      EXPECT_EQ(r.error, "") << c.value;
+      EXPECT_EQ(r.options.renderScale, c.scale) << c.value;
+    } else {
+      EXPECT_NE(r.error.find(c.fragment), std::string::npos) << c.value << ": " << r.error;
+    }
+  }
+  EXPECT_NE(parseCommandLine({"--render-scale"}).error.find("--render-scale needs a value"),
+            std::string::npos);
+  EXPECT_NE(app::usage("vantrel").find("--render-scale S"), std::string::npos);
+}

@@ -216,3 +216,44 @@ TEST_F(FrameLoopTest, TicksPassedOverStillGetTheirScreenshots) {
   }
   fs::remove_all(dir);
 }
+
+TEST_F(FrameLoopTest, AWindowDrawsAtItsScaleAndScreenshotsAtTheRenderScale) {
+  fs::path dir = fs::temp_directory_path() / ("vt-loop-scale-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A window showing the 20 x 10 stage three times as large; screenshots at 1 and at 2.
+  class ScaledWindow : public RecordingWindow {
+   public:
+    using RecordingWindow::RecordingWindow;
+    runtime::OutputScale outputScale() const override { return {3, 3}; }
+    void present(const runtime::Renderer& renderer) override {
+      shown.push_back({renderer.pixels().width, renderer.pixels().height});
+    }
+    std::vector<std::pair<int, int>> shown;
+  };
+  for (double scale : {1.0, 2.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    Log log;
+    auto stage = std::make_shared<runtime::Stage>(20, 10);
+    stage->setColor(0x123456);
+    ScaledWindow window(log);
+    const fs::path shot = dir / "shot.png";
+    app::FrameLoop loop(*stage, {}, {{1, shot}});
+    loop.setWindow(&window);
+    loop.setRenderScale(scale);
+    ASSERT_TRUE(loop.start());
+    for (long t = 1; t <= 2; ++t) {
+      clock->set(double(t) * app::FrameLoop::TICK_MS + app::FrameLoop::DUE_SLACK_MS);
+      ASSERT_TRUE(loop.tick(t, clock->nowMs()));
+    }
+    // Every present had the window's frame, the screenshot's scale whatever it was.
+    const std::vector<std::pair<int, int>> want(2, {60, 30});
+    EXPECT_EQ(window.shown, want);
+    auto png = runtime::BitmapData::decodePNG(shot.string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), int(20 * scale));
+    EXPECT_EQ(png->height(), int(10 * scale));
+    EXPECT_EQ(png->getPixel32(png->width() - 1, png->height() - 1), 0xff123456u);
+  }
+  fs::remove_all(dir);
+}

@@ -5,9 +5,11 @@
 #include <csignal>
 #include <fstream>
 #include <string>
+#include <tuple>
 
 #include "ProgramRun.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
+#include "support/PictureCompare.hpp"
 
 using namespace programrun;
 
@@ -333,4 +335,39 @@ TEST_F(GamePlay, ATourOfEveryScreenLeavesNothingAliveAtExit) {
   const std::string settings = slurp(data / "Vantrel.json");
   for (const char* off : {"\"tutorial\": false", "\"music\": false", "\"sound\": false"})
     EXPECT_NE(settings.find(off), std::string::npos) << off << "\n" << settings;
+}
+
+TEST(GameProgram, ARenderScaleDrawsTheSameScreensAtThatSize) {
+  // The title, then a level after two shots, drawn at the stage's size and at three others.
+  TempDir dir;
+  auto runAt = [&](const std::string& scale) {
+    auto args = programArgs(
+        dir.path / ("data-" + scale), 560, "tests/app/game/level-pass.input",
+        {shotAt(dir.path, 170, "title-" + scale), shotAt(dir.path, 560, "level-" + scale)});
+    args.insert(args.end(), {"--render-scale", scale});
+    return run(VANTREL, args);
+  };
+  auto r = runAt("1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // At scale 1 the pictures are the ones of the plain runs.
+  expectSimilar(dir.path / "title-1.png", "tests/app/reference/game-title.png", "game-title-1");
+  for (const auto& [scale, w, h] :
+       {std::tuple{"0.75", 600, 960}, std::tuple{"1.5", 1200, 1920}, std::tuple{"2", 1600, 2560}}) {
+    SCOPED_TRACE(scale);
+    r = runAt(scale);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const std::string screen : {"title-", "level-"}) {
+      auto atScale =
+          runtime::BitmapData::decodePNG((dir.path / (screen + scale + ".png")).string());
+      auto atStage = runtime::BitmapData::decodePNG((dir.path / (screen + "1.png")).string());
+      ASSERT_TRUE(atScale && atStage);
+      EXPECT_EQ(atScale->width(), w);
+      EXPECT_EQ(atScale->height(), h);
+      // Scaled to the stage's size it shows what the stage-sized picture shows; edges differ
+      // by their anti-aliasing and text by up to a pixel.
+      auto back = testsupport::resized(*atScale, atStage->width(), atStage->height());
+      EXPECT_LE(testsupport::differing(*back, *atStage, 64), 0.02) << screen;
+      EXPECT_LE(testsupport::differing(*back, *atStage, 160), 0.005) << screen;
+    }
+  }
 }

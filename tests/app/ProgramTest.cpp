@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "ProgramRun.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
@@ -15,6 +16,22 @@ const std::string VANTREL = PLOX_BINARY_DIR "/src/app/vantrel";
 const std::string PREVIEW = PLOX_BINARY_DIR "/tools/preview/preview";
 // The sample pack: every kind of child, a class and a sound, small enough to check by pixel.
 const std::string SAMPLE = "tests/app/sample-pack";
+
+// The sample pack in a window on SDL's offscreen driver, asked for by name, for 30 ticks with the
+// scripted click and a screenshot at tick 20. Its graphics libraries keep allocations until exit:
+// no leak check.
+Result runInAWindow(const fs::path& dir, const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args{"--ticks",      "30",
+                                "--assets",     SAMPLE,
+                                "--input",      "tests/app/click.input",
+                                "--screenshot", "20:" + (dir / "window.png").string(),
+                                "--data-dir",   (dir / "data").string()};
+  args.insert(args.end(), more.begin(), more.end());
+  return run(VANTREL, args,
+             {{"SDL_VIDEODRIVER", "offscreen"},
+              {"SDL_AUDIODRIVER", "dummy"},
+              {"ASAN_OPTIONS", "detect_leaks=0"}});
+}
 
 }  // namespace
 
@@ -39,16 +56,9 @@ TEST(Program, HeadlessClickOnTheTestButton) {
 }
 
 TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
-  // The window code path (window, renderer, texture, the real-time loop) on SDL's offscreen
-  // driver, asked for by name. Its graphics libraries keep allocations until exit: no leak check.
+  // The window code path (window, renderer, texture, the real-time loop).
   TempDir dir;
-  auto r =
-      run(VANTREL,
-          {"--ticks", "30", "--assets", SAMPLE, "--input", "tests/app/click.input", "--screenshot",
-           "20:" + (dir.path / "window.png").string(), "--data-dir", (dir.path / "data").string()},
-          {{"SDL_VIDEODRIVER", "offscreen"},
-           {"SDL_AUDIODRIVER", "dummy"},
-           {"ASAN_OPTIONS", "detect_leaks=0"}});
+  auto r = runInAWindow(dir.path);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
   auto png = runtime::BitmapData::decodePNG((dir.path / "window.png").string());
@@ -58,6 +68,25 @@ TEST(Program, WindowLoopOnSdlsScreenlessDriver) {
   // Pressed from tick 10 to 40: the button shows its red "down" face.
   std::uint32_t face = png->getPixel(170, 495);
   EXPECT_GT((face >> 16) & 255, face & 255) << std::hex << face;
+}
+
+TEST(Program, AWindowsScreenshotsAreDrawnAtTheRenderScale) {
+  // The window draws at its own size; a screenshot at another render scale is drawn beside it,
+  // at that scale, with the press that came through the window's input mapping in it.
+  for (const auto& [scale, w, h] : {std::tuple{"1.5", 720, 1200}, std::tuple{"0.5", 240, 400}}) {
+    SCOPED_TRACE(scale);
+    TempDir dir;
+    auto r = runInAWindow(dir.path, {"--render-scale", scale});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("[SampleButton] test_btn pressed 1\n"), std::string::npos) << r.err;
+    auto png = runtime::BitmapData::decodePNG((dir.path / "window.png").string());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->width(), w);
+    EXPECT_EQ(png->height(), h);
+    // The button's red "down" face, where it is on the stage.
+    std::uint32_t face = png->getPixel(170 * w / 480, 495 * h / 800);
+    EXPECT_GT((face >> 16) & 255, face & 255) << std::hex << face;
+  }
 }
 
 TEST(Program, WithoutADisplaySaysHowToRunHeadless) {

@@ -208,6 +208,26 @@ TEST(Shell, ShowAllKeepsTheStagesProportions) {
   EXPECT_DOUBLE_EQ(sy, 800);
 }
 
+TEST(Shell, TheFrameIsDrawnAtTheViewsOwnSize) {
+  // Whatever the window's size and the scale mode, the renderer's frame at the view's scale has
+  // the view's size, so the window copies it without scaling.
+  const char* modes[] = {"showAll", "exactFit", "noBorder"};
+  struct Size {
+    int w, h;
+  } windows[] = {{600, 960},  {608, 973}, {1440, 2560}, {3840, 2160}, {700, 900},
+                 {1200, 700}, {333, 517}, {1, 1},       {800, 1280}};
+  for (const char* mode : modes)
+    for (const auto& win : windows) {
+      SDL_Rect view = app::Presenter::scaledView(mode, win.w, win.h, 800, 1280);
+      int w = 0, h = 0;
+      runtime::Renderer::outputSize(800, 1280, app::Presenter::viewScale(view, 800, 1280), w, h);
+      EXPECT_EQ(w, view.w) << mode << " " << win.w << "x" << win.h;
+      EXPECT_EQ(h, view.h) << mode << " " << win.w << "x" << win.h;
+    }
+  // No view yet: the stage's own size.
+  EXPECT_EQ(app::Presenter::viewScale({0, 0, 0, 0}, 800, 1280), (runtime::OutputScale{1, 1}));
+}
+
 TEST(Shell, TheWindowOpensToFitItsScreen) {
   struct Case {
     int uw, uh;

@@ -842,11 +842,13 @@ void SvgArt::paint(PaintContext& ctx) const {
   Matrix m = ctx.transform();
   double s = std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d));
   if (!(s > 0) || !std::isfinite(s)) return;
-  // Rasters are made at the drawing scale in 1/64 steps, at most 4096 pixels on a side; beyond
-  // that the largest one is shown stretched.
-  const long largest = largestRasterKey();
-  long key = std::clamp(std::lround(s * 64), 1L, largest);
-  double rs = double(key) / 64.0;
+  // Rasters are made at the drawing scale itself, so they land 1:1 on the device (a raster of a
+  // nearby scale would be resampled, softly): at a scale of at least 1/64 and at most 4096 pixels
+  // on a side, beyond which the largest one is shown stretched. Scales closer than a 65536th
+  // share one.
+  const double largest = double(largestRasterKey()) / 64;
+  const double rs = std::clamp(s, 1.0 / 64, largest);
+  const long key = std::lround(rs * 65536);
   auto it = rasters_.find(key);
   if (it == rasters_.end()) {
     auto raster =
@@ -858,11 +860,12 @@ void SvgArt::paint(PaintContext& ctx) const {
     cairo_destroy(rc);
     raster->markDirty();
     if (rasters_.size() >= MAX_RASTERS) rasters_.erase(rasters_.begin());
-    it = rasters_.emplace(key, std::move(raster)).first;
+    it = rasters_.emplace(key, Raster{rs, std::move(raster)}).first;
   }
+  const double made = it->second.scale;
   ctx.save();
-  ctx.scale(1 / rs, 1 / rs);
-  ctx.drawImage(*it->second, true);
+  ctx.scale(1 / made, 1 / made);
+  ctx.drawImage(*it->second.pixels, true);
   ctx.restore();
 }
 

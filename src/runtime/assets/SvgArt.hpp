@@ -1,6 +1,7 @@
 #pragma once
 // SVG vector art rendered with librsvg. The document is parsed once; rasters are cached per
-// drawing scale (a few at most), so a clip drawn every frame at the same size costs one blit.
+// drawing scale (a few at most, each made at that very scale, so it lands 1:1 on the device), so a
+// clip drawn every frame at the same size costs one blit.
 // Whatever renders the display list draws those rasters as bitmaps.
 #include <cairo.h>
 
@@ -40,7 +41,7 @@ class SvgArt : public ArtSource {
  private:
   // Draws the vectors at (0, 0, width_, height_) in the current space.
   void renderVector(cairo_t* cr) const;
-  // The largest raster scale, in 1/64 steps.
+  // The largest raster scale, in 1/64 steps (the dash bound is taken at it).
   long largestRasterKey() const;
 
   struct Handle;
@@ -63,7 +64,11 @@ class SvgArt : public ArtSource {
   static constexpr std::uint64_t MAX_DASHES = 200000;
 
  private:
-  mutable std::map<long, std::shared_ptr<BitmapData>> rasters_;  // by scale in 1/64 steps
+  struct Raster {
+    double scale;  // what it was made at
+    std::shared_ptr<BitmapData> pixels;
+  };
+  mutable std::map<long, Raster> rasters_;  // by scale in 1/65536 steps
 };
 
 }  // namespace runtime

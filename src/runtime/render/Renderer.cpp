@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "runtime/bitmap/CairoSupport.hpp"
 #include "runtime/bitmap/Pixel.hpp"
@@ -56,12 +57,13 @@ void setMatrix(cairo_t* cr, const Matrix& m) {
 // Composites surface s, placed by `placement` (its pixels to the device), cut to its own
 // rectangle (some blend operators would otherwise clear everything outside it).
 void blit(cairo_t* cr, cairo_surface_t* s, const Matrix& placement, double alpha,
-          cairo_operator_t op, cairo_filter_t filter) {
+          cairo_operator_t op, cairo_filter_t filter, cairo_extend_t extend = CAIRO_EXTEND_NONE) {
   cairo_save(cr);
   setMatrix(cr, placement);
   cairo_set_operator(cr, op);
   cairo_set_source_surface(cr, s, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), filter);
+  cairo_pattern_set_extend(cairo_get_source(cr), extend);
   if (op != CAIRO_OPERATOR_OVER) {
     cairo_rectangle(cr, 0, 0, cairo_image_surface_get_width(s), cairo_image_surface_get_height(s));
     cairo_clip(cr);
@@ -94,6 +96,33 @@ void applyColorTransform(cairo_surface_t* s, const ColorTransform& ct) {
       p = pixel::premultiply((a << 24) | (r << 16) | (g << 8) | b);
     }
   cairo_surface_mark_dirty(s);
+}
+
+// Filters reach as far on the stage whatever the output's scale: their blur and distance are in
+// stage units, so they grow with it.
+BitmapFilter scaledFilter(const BitmapFilter& filter, double sx, double sy) {
+  if (sx == 1 && sy == 1) return filter;
+  BitmapFilter f = filter;
+  auto scaleBlur = [&](auto& blurred) {
+    blurred.blurX *= sx;
+    blurred.blurY *= sy;
+  };
+  if (auto* b = std::get_if<BlurFilter>(&f)) {
+    scaleBlur(*b);
+  } else if (auto* g = std::get_if<GlowFilter>(&f)) {
+    scaleBlur(*g);
+  } else if (auto* d = std::get_if<DropShadowFilter>(&f)) {
+    scaleBlur(*d);
+    if (sx == sy) {
+      d->distance *= sx;
+    } else {
+      const double rad = d->angle * std::numbers::pi / 180;
+      const double dx = d->distance * std::cos(rad) * sx, dy = d->distance * std::sin(rad) * sy;
+      d->distance = std::hypot(dx, dy);
+      d->angle = std::atan2(dy, dx) * 180 / std::numbers::pi;
+    }
+  }
+  return f;
 }
 
 FilterMargin totalMargin(const std::vector<BitmapFilter>& filters) {
@@ -148,6 +177,8 @@ struct Renderer::Frame {
   const DisplayObject* maskRoot = nullptr;    // root of a mask pass: drawn even though a mask
   bool smoothing = false;
   bool stageTarget = false;  // drawing straight onto the stage surface
+  // Device pixels per stage unit: the output's scale for a stage frame, 1 for other draws.
+  double scaleX = 1, scaleY = 1;
 };
 
 namespace {
@@ -190,13 +221,14 @@ void Renderer::releaseScratch(cairo_surface_t* s) {
 void Renderer::clearCache() {
   content_.clear();
   art_.clear();
+  resampled_.clear();
 }
 
 std::size_t Renderer::cachedRasters() const {
   std::size_t n = 0;
   for (const auto& [o, e] : content_) n += e.raster != nullptr;
   for (const auto& [s, list] : art_) n += list.size();
-  return n;
+  return n + resampled_.size();
 }
 
 void Renderer::beginFrame() {
@@ -214,6 +246,7 @@ void Renderer::evict() {
   const std::uint64_t keepAfter = frame_ > kKeepFrames ? frame_ - kKeepFrames : 0;
   for (auto it = content_.begin(); it != content_.end();)
     it = it->second.lastUsed < keepAfter ? content_.erase(it) : std::next(it);
+  resampled_.evict(keepAfter);
   for (auto it = art_.begin(); it != art_.end();) {
     auto& list = it->second;
     std::erase_if(list,
@@ -222,15 +255,40 @@ void Renderer::evict() {
   }
 }
 
+void Renderer::setOutputScale(OutputScale scale) {
+  auto valid = [](double s) { return std::isfinite(s) && s > 0 ? s : 1.0; };
+  scale_ = {valid(scale.x), valid(scale.y)};
+}
+
+void Renderer::outputSize(int stageW, int stageH, OutputScale scale, int& w, int& h) {
+  auto side = [](int stageSide, double s) {
+    const double stageSize = std::clamp(stageSide, 1, BitmapData::MAX_SIDE);
+    const double v = std::isfinite(s) && s > 0 ? stageSize * s : stageSize;
+    return int(std::lround(std::clamp(v, 1.0, double(BitmapData::MAX_SIDE))));
+  };
+  w = side(stageW, scale.x);
+  h = side(stageH, scale.y);
+}
+
 PixelView Renderer::renderStage(const Stage& stage) {
-  int w = std::clamp(stage.stageWidth(), 1, BitmapData::MAX_SIDE);
-  int h = std::clamp(stage.stageHeight(), 1, BitmapData::MAX_SIDE);
+  int w = 0, h = 0;
+  outputSize(stage.stageWidth(), stage.stageHeight(), scale_, w, h);
+  // The stage fills the frame exactly, so the scale drawn is the frame's size over the stage's
+  // (1 exactly at scale 1).
+  const OutputScale drawn{w / double(std::clamp(stage.stageWidth(), 1, BitmapData::MAX_SIDE)),
+                          h / double(std::clamp(stage.stageHeight(), 1, BitmapData::MAX_SIDE))};
   if (surface_ && (cairo_image_surface_get_width(surface_) != w ||
                    cairo_image_surface_get_height(surface_) != h)) {
     cairo_surface_destroy(surface_);
     surface_ = nullptr;
   }
-  const bool kept = surface_ != nullptr;
+  const bool rescaled = drawn != drawnScale_;
+  if (rescaled) {
+    // Rasters made for the old scale would only be shown stretched.
+    clearCache();
+    drawnScale_ = drawn;
+  }
+  const bool kept = surface_ != nullptr && !rescaled;
   if (!surface_) surface_ = newImageSurface(w, h);
   if (!surface_) return {};
   if (kept && skipUnchanged_ && unchangedSinceLastFrame(stage)) {
@@ -248,12 +306,16 @@ PixelView Renderer::renderStage(const Stage& stage) {
                        (c & 0xFF) / 255.0);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  const Matrix toOutput(drawn.x, 0, 0, drawn.y, 0, 0);
   Frame f;
   f.cr = cr;
   f.area = {0, 0, w, h};
   f.stageTarget = true;
+  f.globalToDevice = toOutput;
+  f.scaleX = drawn.x;
+  f.scaleY = drawn.y;
   stageHoles_ = false;
-  drawObject(stage, f, Matrix(), true);
+  drawObject(stage, f, toOutput, true);
   collectBitmaps_ = false;
   if (stageHoles_) {
     // Erasing without a layer shows the stage colour; the stage surface stays opaque.
@@ -373,6 +435,7 @@ void Renderer::drawLayer(const DisplayObject& o, Frame& f, const Matrix& m, bool
   const bool plain = isRoot && (f.drawSource == &o || f.maskRoot == &o);
   std::vector<BitmapFilter> filters;
   if (!plain) filters = o.filters();
+  for (auto& filter : filters) filter = scaledFilter(filter, f.scaleX, f.scaleY);
   FilterMargin fm = totalMargin(filters);
   Rectangle bounds = m.transformRect(o.getBounds(&o));
   IntRect dev = roundOut(bounds, 1);
@@ -444,11 +507,15 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
     // too, to stay on the safe side).
     if (collectBitmaps_) shownBitmaps_.emplace_back(data, data->revision());
     Rectangle r = data->rect();
+    const bool outputScaled = f.scaleX != 1 || f.scaleY != 1;
     // The bitmap's pixels to the device.
     Matrix placed = Matrix(bitmap->pixelScaleX(), 0, 0, bitmap->pixelScaleY(), 0, 0).then(m);
     if (intersect(roundOut(placed.transformRect(r)), f.area).empty()) return;
     ++stats_.objects;
     cairo_surface_flush(data->surface());
+    // Placement and snapping are decided on the stage, as at scale 1; the output's scale comes
+    // after them.
+    if (outputScaled) placed = placed.then(Matrix(1 / f.scaleX, 0, 0, 1 / f.scaleY, 0, 0));
     // A scale that changes the bitmap's size by less than half a pixel is rounding (a picture
     // made at the size it is drawn at): it is shown 1:1, not resampled.
     if (placed.b == 0 && placed.c == 0 && std::abs(placed.a - 1) * r.width <= 0.5 &&
@@ -456,21 +523,45 @@ void Renderer::drawContent(const DisplayObject& o, Frame& f, const Matrix& m, do
       placed.a = placed.d = 1;
     }
     // Unscaled, unturned bitmaps land on whole pixels unless snapping is off.
-    const bool unscaled = placed.a == 1 && placed.b == 0 && placed.c == 0 && placed.d == 1;
-    if (bitmap->pixelSnapping() != "never" && unscaled) {
+    const bool unscaledOnStage = placed.a == 1 && placed.b == 0 && placed.c == 0 && placed.d == 1;
+    if (bitmap->pixelSnapping() != "never" && unscaledOnStage) {
       placed.tx = std::round(placed.tx);
       placed.ty = std::round(placed.ty);
     }
-    // A fully opaque bitmap on whole pixels is copied, not blended (the full-stage picture).
-    if (op == CAIRO_OPERATOR_OVER && alpha >= 1 && data->fullyOpaque() && placed.a == 1 &&
-        placed.b == 0 && placed.c == 0 && placed.d == 1 && placed.tx == std::floor(placed.tx) &&
-        placed.ty == std::floor(placed.ty))
-      op = CAIRO_OPERATOR_SOURCE;
+    if (outputScaled) placed = placed.then(Matrix(f.scaleX, 0, 0, f.scaleY, 0, 0));
+    const bool unscaled = placed.a == 1 && placed.b == 0 && placed.c == 0 && placed.d == 1;
     // On whole pixels 1:1 there is nothing to smooth.
     const bool whole =
         unscaled && placed.tx == std::floor(placed.tx) && placed.ty == std::floor(placed.ty);
-    bool smooth = !whole && (bitmap->smoothing() || (f.smoothing && f.drawSource));
-    blit(cr, data->surface(), placed, alpha, op, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST);
+    // A bitmap shown 1:1 on the stage is resampled only by the output's scale: smoothly, as the
+    // stage-sized picture would be scaled.
+    const bool smooth = !whole && (bitmap->smoothing() || (f.smoothing && f.drawSource) ||
+                                   (outputScaled && unscaledOnStage));
+    cairo_extend_t extend = CAIRO_EXTEND_NONE;
+    if (op == CAIRO_OPERATOR_OVER && alpha >= 1 && data->fullyOpaque()) {
+      if (whole) {
+        // A fully opaque bitmap on whole pixels is copied, not blended (the full-stage picture).
+        op = CAIRO_OPERATOR_SOURCE;
+      } else if (smooth && placed.b == 0 && placed.c == 0) {
+        // Resampled upright, it is copied too, cut to its edges; its edge pixels extend so the
+        // smoothing does not fade them into what is outside.
+        op = CAIRO_OPERATOR_SOURCE;
+        extend = CAIRO_EXTEND_PAD;
+      }
+    }
+    if (cache_ && smooth && outputScaled && unscaledOnStage) {
+      // Resampled only by the output's scale: kept at it, and copied while it holds.
+      if (const auto* kept = resampled_.find(data, placed, CAIRO_FILTER_GOOD,
+                                             extend == CAIRO_EXTEND_PAD, frame_)) {
+        // Its edge pixels are partly covered unless it lands on whole pixels.
+        if (op == CAIRO_OPERATOR_SOURCE && !kept->opaque) op = CAIRO_OPERATOR_OVER;
+        composite(cr, kept->surface, int(std::floor(placed.tx)) + kept->x,
+                  int(std::floor(placed.ty)) + kept->y, alpha, op);
+        return;
+      }
+    }
+    blit(cr, data->surface(), placed, alpha, op, smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST,
+         extend);
     return;
   }
 

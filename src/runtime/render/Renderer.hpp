@@ -4,6 +4,10 @@
 // per object (or per art source) and transform, reused until the content's revision or the
 // object's scale, rotation or skew changes. Objects that change scale every frame are drawn
 // directly instead of re-rasterised each time.
+//
+// The stage is drawn at the output's own pixels: its coordinates stay as they are and the output
+// scale is the first transform, so vectors, text and art are rasterised at that scale and only
+// bitmaps are resampled.
 #include <cairo.h>
 
 #include <cstdint>
@@ -16,12 +20,20 @@
 #include "runtime/bitmap/Geometry.hpp"
 #include "runtime/display/Matrix.hpp"
 #include "runtime/render/PixelView.hpp"
+#include "runtime/render/ResampledBitmaps.hpp"
 
 namespace runtime {
 
 class ArtSource;
 class DisplayObject;
 class Stage;
+
+// Output pixels per stage unit, across and down.
+struct OutputScale {
+  double x = 1;
+  double y = 1;
+  bool operator==(const OutputScale&) const = default;
+};
 
 class Renderer {
  public:
@@ -41,10 +53,18 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
+  // The scale the stage is drawn at (1 by default). The frame is the stage's size times it,
+  // rounded, at least one pixel and at most BitmapData::MAX_SIDE on a side, and the stage fills
+  // it exactly. A change drops every cached raster and redraws the next frame.
+  void setOutputScale(OutputScale scale);
+  OutputScale outputScale() const { return scale_; }
+  // The frame's size for a stage of stageW x stageH drawn at `scale`.
+  static void outputSize(int stageW, int stageH, OutputScale scale, int& w, int& h);
+
   // Renders the stage (its colour, then its children) into the stage surface, which has the
-  // stage's size and is kept between calls. Returns its pixels (empty when it cannot be
-  // allocated). When neither the tree (its revision) nor the pixels of any bitmap shown last time
-  // changed, the last frame is kept as it is (stats().skipped; see setSkipUnchanged).
+  // output's size (see setOutputScale) and is kept between calls. Returns its pixels (empty when it
+  // cannot be allocated). When neither the tree (its revision) nor the pixels of any bitmap shown
+  // last time changed, the last frame is kept as it is (stats().skipped; see setSkipUnchanged).
   PixelView renderStage(const Stage& stage);
   // Whether the last renderStage drew anything new (the shell may skip its texture upload).
   bool frameChanged() const { return !stats_.skipped; }
@@ -94,6 +114,9 @@ class Renderer {
 
   bool cache_;
   bool skipUnchanged_ = true;
+  OutputScale scale_;
+  // The stage-to-output scale the last stage frame was drawn with (its size over the stage's).
+  OutputScale drawnScale_;
   cairo_surface_t* surface_ = nullptr;
   // What the last stage frame showed, to tell whether the next one can be skipped.
   std::uint64_t lastStageRevision_ = 0;
@@ -105,6 +128,7 @@ class Renderer {
   Stats stats_;
   std::unordered_map<const DisplayObject*, ContentEntry> content_;
   std::unordered_map<const ArtSource*, std::vector<ArtEntry>> art_;
+  ResampledBitmaps resampled_;
   struct Scratch {
     cairo_surface_t* surface;
     bool inUse;

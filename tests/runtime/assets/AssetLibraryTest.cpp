@@ -323,6 +323,33 @@ TEST(SvgArt, SizesRasterCacheAndPixels) {
   EXPECT_THROW(SvgArt(svg, 20000.0), std::runtime_error);
 }
 
+TEST(SvgArt, DrawnAtAnyScaleItsRasterLandsOneToOne) {
+  // Stripes one output pixel wide at these scales, a pixel apart, across 100 pixels: drawn from a
+  // raster made at another scale they would smear into each other toward the right.
+  for (double scale : {0.76, 0.7031, 1.37}) {
+    SCOPED_TRACE(scale);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                      std::to_string(100 / scale) + "\" height=\"10\">";
+    for (int k = 0; k < 50; ++k)
+      svg += "<rect x=\"" + std::to_string(2 * k / scale) + "\" width=\"" +
+             std::to_string(1 / scale) + "\" height=\"10\"/>";
+    svg += "</svg>";
+    SvgArt art(svg);
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 110, 10);
+    cairo_t* cr = cairo_create(s);
+    cairo_scale(cr, scale, scale);
+    CairoPaintContext ctx(cr);
+    art.paint(ctx);
+    cairo_destroy(cr);
+    cairo_surface_flush(s);
+    for (int x = 0; x < 100; ++x) {
+      const std::uint32_t a = alphaAt(s, x, 5);
+      EXPECT_TRUE(x % 2 ? a < 8 : a > 247) << "x " << x << ": " << a;
+    }
+    cairo_surface_destroy(s);
+  }
+}
+
 namespace {
 
 const char* const kSvgOpen =

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "RefImage.hpp"
+#include "StarArt.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/Art.hpp"
 #include "runtime/display/ArtSource.hpp"
@@ -17,6 +18,7 @@
 #include "runtime/render/Renderer.hpp"
 
 using namespace runtime;
+using rendertest::StarArt;
 
 namespace {
 
@@ -42,26 +44,6 @@ std::shared_ptr<BitmapData> render(const Stage& stage) {
   r.renderStage(stage);
   return r.snapshot();
 }
-
-// A five-pointed star in a 40 x 40 box, standing in for SVG art.
-class StarArt : public ArtSource {
- public:
-  Rectangle bounds() const override { return {0, 0, 40, 40}; }
-  void paint(PaintContext& ctx) const override {
-    Path star;
-    for (int i = 0; i < 10; ++i) {
-      double r = i % 2 ? 8 : 20, a = -M_PI / 2 + i * M_PI / 5;
-      star.push_back(
-          {i ? PathOp::LINE : PathOp::MOVE, {20 + r * std::cos(a), 20 + r * std::sin(a)}});
-    }
-    star.push_back({PathOp::CLOSE, {}});
-    ctx.fill(star, Rgba{0.95, 0.75, 0.1, 1});
-    StrokeStyle outline;
-    outline.thickness = 1.5;
-    outline.color = Rgba{0.4, 0.2, 0, 1};
-    ctx.stroke(star, outline);
-  }
-};
 
 }  // namespace
 
