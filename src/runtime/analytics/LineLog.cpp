@@ -29,6 +29,12 @@ bool failed(std::string* why, const std::string& what, int error) {
   return false;
 }
 
+// As failed(), with errno's reason, read before anything could change it.
+bool failedErrno(std::string* why, const char* what, const std::filesystem::path& file) {
+  const int error = errno;
+  return failed(why, what + file.string(), error);
+}
+
 // Where the file's last whole line ends (0 when it has none), read backwards from `size`.
 bool lastLineEnd(int fd, off_t size, off_t& end) {
   char buffer[4096];
@@ -57,57 +63,57 @@ LineLog::WriteFn LineLog::setWriteForTests(WriteFn write) {
 LineLog::LineLog(std::filesystem::path file, std::size_t maxBytes)
     : file_(std::move(file)), maxBytes_(maxBytes) {}
 
-LineLog::~LineLog() { close(); }
-
-void LineLog::close() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
-
-bool LineLog::open(std::string* why) {
+int LineLog::open(std::string* why) const {
+  // Says why the log cannot be written to and closes `fd` (when open).
+  auto refuse = [&](const char* what, int fd) {
+    failedErrno(why, what, file_);
+    if (fd >= 0) ::close(fd);
+    return -1;
+  };
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
-  fd_ = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) return failed(why, "cannot open " + file_.string(), errno);
+  const int fd = ::open(file_.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  if (fd < 0) return refuse("cannot open ", fd);
   struct stat st {};
   off_t keep = 0;
-  if (::fstat(fd_, &st) != 0 || !lastLineEnd(fd_, st.st_size, keep)) {
-    const int error = errno;
-    close();
-    return failed(why, "cannot read " + file_.string(), error);
-  }
+  if (::fstat(fd, &st) != 0 || !lastLineEnd(fd, st.st_size, keep))
+    return refuse("cannot read ", fd);
   // A torn last line is dropped before it could run into the next one.
-  if (keep < st.st_size && ::ftruncate(fd_, keep) != 0) {
-    const int error = errno;
-    close();
-    return failed(why, "cannot cut the torn last line of " + file_.string(), error);
-  }
-  return true;
+  if (keep < st.st_size && ::ftruncate(fd, keep) != 0)
+    return refuse("cannot cut the torn last line of ", fd);
+  return fd;
 }
 
 bool LineLog::append(std::string_view line, std::string* why) {
-  if (fd_ < 0 && !open(why)) return false;
   std::string whole;
   whole.reserve(line.size() + 1);
   whole.append(line);
   whole += '\n';
 
+  // Opened for each line: a log moved or deleted meanwhile is made again, not written unseen.
+  int fd = open(why);
+  if (fd < 0) return false;
+  struct Closer {
+    int& fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) return failed(why, "cannot write " + file_.string(), errno);
+  if (::fstat(fd, &st) != 0) return failedErrno(why, "cannot write ", file_);
   if (maxBytes_ > 0 && st.st_size > 0 &&
       static_cast<std::size_t>(st.st_size) + whole.size() > maxBytes_) {
+    ::close(fd);
     std::error_code ec;
-    close();
     std::filesystem::rename(file_, rotated(), ec);
     // When the move fails the line still goes on the end of the file it had.
-    if (!open(why)) return false;
-    if (::fstat(fd_, &st) != 0) return failed(why, "cannot write " + file_.string(), errno);
+    fd = open(why);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0) return failedErrno(why, "cannot write ", file_);
   }
-  const ssize_t n = writeOnce(fd_, whole.data(), whole.size());
+  const ssize_t n = writeOnce(fd, whole.data(), whole.size());
   if (n == static_cast<ssize_t>(whole.size())) return true;
   const int error = n < 0 ? errno : ENOSPC;
   // What went out of the line is taken back; should that fail too, the next open drops it.
-  if (n > 0 && ::ftruncate(fd_, st.st_size) != 0) close();
+  if (n > 0) (void)::ftruncate(fd, st.st_size);
   return failed(why, "cannot write " + file_.string(), error);
 }
 

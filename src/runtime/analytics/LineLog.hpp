@@ -25,11 +25,8 @@ class LineLog {
   // Installs `write` (an empty one: write(2) again); returns the one it replaced.
   static WriteFn setWriteForTests(WriteFn write);
 
-  // `maxBytes` 0: no cap. Nothing is opened before the first append.
+  // `maxBytes` 0: no cap. The file is opened for each line, not held open.
   explicit LineLog(std::filesystem::path file, std::size_t maxBytes = 0);
-  ~LineLog();
-  LineLog(const LineLog&) = delete;
-  LineLog& operator=(const LineLog&) = delete;
 
   // Appends `line` (which holds no newline) and a newline. False, and `why` when given, when
   // the line could not be written whole; none of it is then left in the file.
@@ -39,12 +36,11 @@ class LineLog {
   std::filesystem::path rotated() const { return file_.string() + ".1"; }
 
  private:
-  bool open(std::string* why);
-  void close();
+  // The file, opened for appending with a torn last line dropped; -1, and `why`, when not.
+  int open(std::string* why) const;
 
   std::filesystem::path file_;
   std::size_t maxBytes_;
-  int fd_ = -1;
 };
 
 }  // namespace runtime

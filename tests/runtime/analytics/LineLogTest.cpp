@@ -79,6 +79,14 @@ TEST_F(LineLogTest, ATornLastLineIsDroppedWhenTheFileIsOpened) {
   }
 }
 
+TEST_F(LineLogTest, ALogDeletedMeanwhileIsMadeAgain) {
+  LineLog log(file);
+  ASSERT_TRUE(log.append("one"));
+  fs::remove(file);
+  ASSERT_TRUE(log.append("two"));
+  EXPECT_EQ(contents(file), "two\n");
+}
+
 TEST_F(LineLogTest, RotatesBeforeALineWouldPassTheCap) {
   const std::string line(29, 'l');  // 30 bytes with its newline
   LineLog log(file, 100);
