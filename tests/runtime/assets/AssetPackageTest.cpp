@@ -136,6 +136,24 @@ TEST(AssetPackageTest, FoldersCountAgainstTheEntryLimit) {
   }
 }
 
+TEST(AssetPackageTest, EachFileAndAllOfThemAreBounded) {
+  const std::string limit(AssetSource::MAX_FILE_BYTES, 'b');
+  std::string error;
+  EXPECT_FALSE(
+      AssetPackage::read(makeArchive({{"library.xml", LIBRARY, ""}, {"big.bin", limit + "b", ""}},
+                                     ArchiveKind::TAR_GZ),
+                         &error));
+  EXPECT_EQ(error, "refused package: \"big.bin\" is larger than " +
+                       std::to_string(AssetSource::MAX_FILE_BYTES) + " bytes");
+
+  std::vector<ArchiveEntry> entries = {{"library.xml", LIBRARY, ""}};
+  for (std::size_t i = 0; i < AssetPackage::MAX_TOTAL_BYTES / limit.size(); ++i)
+    entries.push_back({"full" + std::to_string(i) + ".bin", limit, ""});
+  EXPECT_FALSE(AssetPackage::read(makeArchive(entries, ArchiveKind::TAR_GZ), &error));
+  EXPECT_EQ(error, "refused package: its entries hold more than " +
+                       std::to_string(AssetPackage::MAX_TOTAL_BYTES) + " bytes");
+}
+
 TEST(AssetPackageTest, AGzipPackageMayNotInflatePastItsBudget) {
   // Headers that no file holds still have to be inflated to be skipped: a small package of
   // them is refused once they pass the budget, not read on for seconds. (An entry's headers may
