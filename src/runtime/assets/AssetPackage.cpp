@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <set>
@@ -109,12 +110,17 @@ class Inflater {
 // records starts with this signature, so their count in the bytes bounds the entries it can
 // list before any of it is parsed.
 std::size_t zipDirectoryRecords(std::span<const std::uint8_t> bytes, std::size_t stopAfter) {
-  const std::string_view all(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  constexpr std::string_view SIGNATURE("PK\x01\x02", 4);
+  static constexpr char SIGNATURE[] = {'P', 'K', 1, 2};
   std::size_t count = 0;
-  for (std::size_t at = all.find(SIGNATURE); at != std::string_view::npos && count <= stopAfter;
-       at = all.find(SIGNATURE, at + SIGNATURE.size()))
+  const std::uint8_t* at = bytes.data();
+  const std::uint8_t* const end = bytes.data() + bytes.size();
+  while (count <= stopAfter) {
+    const void* found =
+        ::memmem(at, static_cast<std::size_t>(end - at), SIGNATURE, sizeof SIGNATURE);
+    if (!found) break;
     ++count;
+    at = static_cast<const std::uint8_t*>(found) + sizeof SIGNATURE;
+  }
   return count;
 }
 
