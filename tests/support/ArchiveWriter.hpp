@@ -4,6 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,9 +14,12 @@ namespace testing_support {
 struct ArchiveEntry {
   std::string path;
   std::string data;
-  // When set, the entry is a symbolic link to this target instead of a file. A path ending in
-  // "/" is a folder.
+  // When set, the entry is a symbolic link to this target instead of a file (a hard link when
+  // `hardLink` is set). A path ending in "/" is a folder.
   std::string linkTarget;
+  bool hardLink = false;
+  // Bytes of an extended attribute carried in the entry's header (tar only), which no file holds.
+  std::size_t headerPadding = 0;
 };
 
 enum class ArchiveKind { TAR, TAR_GZ, ZIP };
@@ -49,12 +53,20 @@ inline std::vector<std::uint8_t> makeArchive(const std::vector<ArchiveEntry>& en
     } else if (e.linkTarget.empty()) {
       archive_entry_set_filetype(entry, AE_IFREG);
       archive_entry_set_size(entry, static_cast<la_int64_t>(e.data.size()));
+    } else if (e.hardLink) {
+      archive_entry_set_filetype(entry, AE_IFREG);
+      archive_entry_set_hardlink(entry, e.linkTarget.c_str());
+      archive_entry_set_size(entry, 0);
     } else {
       archive_entry_set_filetype(entry, AE_IFLNK);
       archive_entry_set_symlink(entry, e.linkTarget.c_str());
       archive_entry_set_size(entry, 0);
     }
     archive_entry_set_perm(entry, 0644);
+    if (e.headerPadding > 0) {
+      const std::string padding(e.headerPadding, 'p');
+      archive_entry_xattr_add_entry(entry, "user.padding", padding.data(), padding.size());
+    }
     archive_write_header(a, entry);
     if (archive_entry_filetype(entry) == AE_IFREG && !e.data.empty())
       archive_write_data(a, e.data.data(), e.data.size());

@@ -27,6 +27,7 @@ std::string dumpLine(const nlohmann::json& j) {
 
 AnalyticsClient::AnalyticsClient(AnalyticsSettings settings) : settings_(std::move(settings)) {
   if (settings_.dataFolder.empty()) settings_.dataFolder = AnalyticsSettings::defaultDataFolder();
+  log_ = std::make_unique<LineLog>(logFile(), settings_.logLimitBytes);
   if (!settings_.endpoint.empty() && !AnalyticsSettings::endpointAllowed(settings_.endpoint)) {
     trace("[Analytics] endpoint " + Network::addressForLog(settings_.endpoint) +
           " refused (the token is only sent over https): events go to " + kLogFile);
@@ -154,24 +155,25 @@ void AnalyticsClient::sent(bool ok, int status) {
 }
 
 void AnalyticsClient::append(const nlohmann::json& line) {
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.dataFolder, ec);
-  std::ofstream out(logFile(), std::ios::app | std::ios::binary);
-  out << dumpLine(line) << '\n';
-  out.flush();
-  if (!out && !writeFailed_) {
+  std::string why;
+  if (log_->append(dumpLine(line), &why)) {
+    writeFailed_ = false;
+  } else if (!writeFailed_) {
+    // Once until a line goes out again: a full disk would otherwise trace every event.
     writeFailed_ = true;
-    trace("[Analytics] cannot write " + logFile().string());
+    trace("[Analytics] an event was lost: " + why);
   }
 }
 
 void AnalyticsClient::keepUnsent() {
   if (queue_.empty()) return;
-  std::error_code ec;
-  std::filesystem::create_directories(settings_.dataFolder, ec);
-  std::ofstream out(settings_.dataFolder / kQueueFile, std::ios::app | std::ios::binary);
-  for (const auto& e : queue_) out << dumpLine(e) << '\n';
-  if (!out) trace("[Analytics] " + std::to_string(queue_.size()) + " unsent events lost");
+  LineLog kept(settings_.dataFolder / kQueueFile);
+  std::size_t lost = 0;
+  std::string why;
+  for (const auto& e : queue_) {
+    if (!kept.append(dumpLine(e), &why)) ++lost;
+  }
+  if (lost > 0) trace("[Analytics] " + std::to_string(lost) + " unsent events lost: " + why);
   queue_.clear();
 }
 
@@ -180,7 +182,8 @@ void AnalyticsClient::takeKept() {
   std::ifstream in(file, std::ios::binary);
   if (!in) return;
   std::string line;
-  while (std::getline(in, line)) {
+  // A last line without its newline was cut short: it is no event.
+  while (std::getline(in, line) && !in.eof()) {
     nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
     if (j.is_discarded() || !j.is_object()) continue;
     if (queue_.size() >= kMaxQueued) queue_.pop_front();

@@ -3,9 +3,11 @@
 // properties. With an allowed endpoint, queued events are posted as JSON from the network
 // poll (batches of kBatchSize, one request at a time, a failed batch retried after a growing
 // delay on the program clock; a batch the server refuses with a 4xx is dropped). Without one
-// they are appended at once as JSON lines to "analytics.jsonl" in the data folder. Events
-// still unsent when the client goes away are kept in "analytics-queue.jsonl" and sent by the
-// next client. The token is sent only as a request header: never logged, never stored.
+// they are appended at once as JSON lines to "analytics.jsonl" in the data folder, each line
+// whole (a full disk loses the event, never a line's end), rotated to "analytics.jsonl.1" past
+// the settings' logLimitBytes (4 MiB). Events still unsent when the client goes away are kept,
+// the same way, in "analytics-queue.jsonl" and sent by the next client. The token is sent
+// only as a request header: never logged, never stored.
 //
 // Each event: {"event": name, "properties": {...}, "time": milliseconds since 1970}.
 #include <cstddef>
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "runtime/analytics/AnalyticsSettings.hpp"
+#include "runtime/analytics/LineLog.hpp"
 #include "runtime/core/Value.hpp"
 #include "runtime/net/Network.hpp"
 
@@ -48,6 +51,8 @@ class AnalyticsClient {
   // True when events go to the endpoint, false when they go to the file.
   bool usesEndpoint() const { return !settings_.endpoint.empty(); }
   std::filesystem::path logFile() const { return settings_.dataFolder / kLogFile; }
+  // Where the log's older lines went when it last rotated.
+  std::filesystem::path rotatedLogFile() const { return log_->rotated(); }
   std::size_t queued() const { return queue_.size(); }
   bool sending() const { return inFlight_ > 0; }
   // Sends at the next network poll even while a retry delay runs.
@@ -67,6 +72,7 @@ class AnalyticsClient {
 
   AnalyticsSettings settings_;
   nlohmann::json super_ = nlohmann::json::object();
+  std::unique_ptr<LineLog> log_;
   std::deque<nlohmann::json> queue_;
   std::unique_ptr<URLLoader> loader_;
   std::size_t inFlight_ = 0;

@@ -2,6 +2,7 @@
 // Where analytics events go, read at run time: never built in, never written to the trace.
 // With an endpoint, events are posted there with the token; without one they are appended to
 // a JSON-lines file in the data folder.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -13,6 +14,8 @@ struct AnalyticsSettings {
   std::string endpoint;              // https (plain http only to this machine)
   std::string token;                 // sent as a bearer token
   std::filesystem::path dataFolder;  // empty: the stores' folder (SharedObject::storageDirectory)
+  // The local log rotates past this size (see LineLog); not read from the environment or file.
+  std::size_t logLimitBytes = 4u << 20;
 
   // <PREFIX>_ANALYTICS_ENDPOINT and <PREFIX>_ANALYTICS_TOKEN; unset variables stay empty.
   static AnalyticsSettings fromEnvironment(std::string_view prefix);

@@ -319,12 +319,8 @@ void URLLoader::deliverFile() {
     return;
   }
   t.received = std::move(contents);
-  bytesLoaded_ = bytesTotal_ = static_cast<double>(t.received.size());
-  std::weak_ptr<char> alive = alive_;
-  const std::uint64_t gen = generation_;
-  ProgressEvent progress(ProgressEvent::PROGRESS, bytesLoaded_, bytesTotal_);
-  dispatchEvent(progress);
-  if (alive.expired() || gen != generation_ || !transfer_) return;
+  const double bytes = static_cast<double>(t.received.size());
+  if (!reportProgress(bytes, bytes)) return;
   succeed(0, false);
 }
 
@@ -336,15 +332,15 @@ void URLLoader::deliverHttp() {
   }
   if (t.received.size() > t.reported) {
     t.reported = t.received.size();
+    // Both counts are of the bytes on the wire: the length a server states is that of what it
+    // sends, compressed when the reply is, while the decoded body may be many times longer.
+    curl_off_t wire = 0;
     curl_off_t length = -1;
+    curl_easy_getinfo(t.easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
     curl_easy_getinfo(t.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
-    bytesLoaded_ = static_cast<double>(t.reported);
-    bytesTotal_ = length > 0 ? static_cast<double>(length) : 0;
-    std::weak_ptr<char> alive = alive_;
-    const std::uint64_t gen = generation_;
-    ProgressEvent progress(ProgressEvent::PROGRESS, bytesLoaded_, bytesTotal_);
-    dispatchEvent(progress);
-    if (alive.expired() || gen != generation_ || !transfer_) return;
+    const double loaded = static_cast<double>(wire);
+    const double total = length > 0 ? std::max(static_cast<double>(length), loaded) : 0;
+    if (!reportProgress(loaded, total)) return;
   }
   Transfer& d = *transfer_;
   if (!d.done) return;
@@ -360,15 +356,45 @@ void URLLoader::deliverHttp() {
     std::string text = !detail.empty() && detail.find_first_of("?@") == std::string::npos
                            ? detail
                            : std::string(curl_easy_strerror(d.result));
-    if (d.secure && d.result == CURLE_UNSUPPORTED_PROTOCOL)
-      text = "refused a redirect from https to an address that is not https";
-    fail(securityFailure(d.result) ? ErrorEvent::SECURITY_ERROR : ErrorEvent::IO_ERROR, text,
-         httpStatus);
+    bool security = securityFailure(d.result);
+    if (d.result == CURLE_UNSUPPORTED_PROTOCOL) {
+      // Either a redirect to a scheme this load may not follow (the address it stopped at has
+      // that scheme), or a reply without a status line, which curl reads as HTTP/0.9.
+      char* reached = nullptr;
+      curl_easy_getinfo(d.easy, CURLINFO_EFFECTIVE_URL, &reached);
+      const std::string scheme = Network::schemeOf(reached ? reached : "");
+      if (scheme == "https" || (scheme == "http" && !d.secure)) {
+        security = false;
+        text = "the reply is not HTTP: the server sent no HTTP/1.x status line";
+      } else {
+        text = d.secure ? "refused a redirect from https to an address that is not https"
+                        : "refused a redirect to an address that is not http or https";
+      }
+    }
+    fail(security ? ErrorEvent::SECURITY_ERROR : ErrorEvent::IO_ERROR, text, httpStatus);
   } else if (httpStatus >= 400) {
     fail(ErrorEvent::IO_ERROR, "HTTP status " + std::to_string(httpStatus), httpStatus);
   } else {
+    // At the end loaded and total are the same count, so a progress bar ends full; the last
+    // bytes (a gzip trailer, say) may have come without decoded bytes to report them.
+    curl_off_t wire = 0;
+    curl_easy_getinfo(d.easy, CURLINFO_SIZE_DOWNLOAD_T, &wire);
+    const double received = static_cast<double>(wire);
+    if (received > 0 && (received != bytesLoaded_ || received != bytesTotal_) &&
+        !reportProgress(received, received))
+      return;
     succeed(httpStatus, d.head);
   }
+}
+
+bool URLLoader::reportProgress(double loaded, double total) {
+  bytesLoaded_ = loaded;
+  bytesTotal_ = total;
+  std::weak_ptr<char> alive = alive_;
+  const std::uint64_t gen = generation_;
+  ProgressEvent progress(ProgressEvent::PROGRESS, loaded, total);
+  dispatchEvent(progress);
+  return !alive.expired() && gen == generation_ && transfer_;
 }
 
 // NOLINTNEXTLINE(performance-unnecessary-value-param): the text may live in the released transfer
@@ -388,8 +414,6 @@ void URLLoader::succeed(int httpStatus, bool isHead) {
   body_ = std::move(transfer_->received);
   releaseTransfer();
   status_ = httpStatus;
-  bytesLoaded_ = static_cast<double>(body_.size());
-  if (bytesTotal_ < bytesLoaded_) bytesTotal_ = bytesLoaded_;
   emptyReply_ = body_.empty() && !isHead;
   bool variablesOk = true;
   if (dataFormat == URLLoaderDataFormat::VARIABLES) variablesOk = variables_.decode(body_);

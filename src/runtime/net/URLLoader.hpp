@@ -5,8 +5,9 @@
 // (the main loop's tick), never from inside load(): OPEN, then PROGRESS as bytes arrive, then
 // HTTP_STATUS (when a server answered) and exactly one of COMPLETE, IO_ERROR or SECURITY_ERROR.
 // A 4xx/5xx reply gives HTTP_STATUS then IO_ERROR. A successful reply without a body still
-// completes, with emptyReply() true. TLS certificate and handshake failures, and addresses of
-// other schemes or outside the asset folder, give SECURITY_ERROR.
+// completes, with emptyReply() true. TLS certificate and handshake failures, redirects to a
+// scheme the load may not follow, and addresses of other schemes or outside the asset folder,
+// give SECURITY_ERROR; a reply that is not HTTP (no status line) is an IO_ERROR.
 //
 // A listener may close or reload the loader, or destroy it, from inside any of its events.
 #include <cstddef>
@@ -55,6 +56,10 @@ class URLLoader : public EventDispatcher {
   bool emptyReply() const { return emptyReply_; }
   // The last HTTP status received (0 before any, and for files).
   int status() const { return status_; }
+  // The last PROGRESS report. Over HTTP both count bytes as sent, compressed when the reply is:
+  // loaded what came so far, total the length the server stated (0 when it stated none), never
+  // below loaded. A reply that completes reports loaded == total (the bytes received) before
+  // its HTTP_STATUS, so loaded x 100 / total ends at exactly 100. text() is the decoded body.
   double bytesLoaded() const { return bytesLoaded_; }
   double bytesTotal() const { return bytesTotal_; }
 
@@ -75,6 +80,8 @@ class URLLoader : public EventDispatcher {
   // The reply's HTTP status event (when there is a status); false when a listener destroyed the
   // loader or started another load, and the caller must then stop.
   bool dispatchStatus(int httpStatus);
+  // Stores and dispatches a PROGRESS report; false as dispatchStatus().
+  bool reportProgress(double loaded, double total);
 
   std::unique_ptr<Transfer> transfer_;
   std::shared_ptr<char> alive_ = std::make_shared<char>(0);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "runtime/core/Clock.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "support/FullDisk.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/NetTestSupport.hpp"
 
@@ -20,6 +22,7 @@ namespace runtime {
 namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
+using testing_support::FullDisk;
 using testing_support::LoopbackServer;
 using testing_support::pollUntil;
 
@@ -210,6 +213,96 @@ TEST_F(AnalyticsTest, UnsentEventsAreKeptForTheNextClient) {
   }
   EXPECT_EQ(body(0)[1]["properties"]["n"], 1);
   EXPECT_FALSE(fs::exists(folder / AnalyticsClient::kQueueFile));
+}
+
+std::vector<std::string> eventsIn(const fs::path& file) {
+  std::vector<std::string> out;
+  for (const json& line : readLines(file)) out.push_back(line["event"]);
+  return out;
+}
+
+TEST_F(AnalyticsTest, AFullDiskLosesEventsButNeverTearsALine) {
+  TraceCapture capture;
+  {
+    AnalyticsClient client(AnalyticsSettings{"", "", folder});
+    client.track("before");
+    {
+      FullDisk disk(0, 10);
+      client.track("lost1");
+      client.track("lost2");
+    }
+    client.track("after");
+  }
+  EXPECT_EQ(eventsIn(folder / AnalyticsClient::kLogFile),
+            (std::vector<std::string>{"before", "after"}));
+  std::vector<std::string> lost;
+  for (const auto& line : capture.lines())
+    if (line.find("lost") != std::string::npos) lost.push_back(line);
+  EXPECT_EQ(lost, std::vector<std::string>{"[Analytics] an event was lost: cannot write " +
+                                           (folder / AnalyticsClient::kLogFile).string() +
+                                           ": No space left on device"})
+      << "traced once, not for every event";
+
+  // Unsent events kept for the next client: the one the disk cut is not left half written.
+  LoopbackServer closed;
+  ASSERT_TRUE(closed.start());
+  const std::string deadEndpoint = closed.url("/track");
+  closed.stop();
+  std::optional<FullDisk> disk;  // until the client has gone
+  {
+    AnalyticsClient client(AnalyticsSettings{deadEndpoint, "t", folder});
+    client.track("kept");
+    client.track("cut");
+    ASSERT_TRUE(pollUntil([&] { return !client.sending() && Network::activeLoads() == 0; }));
+    disk.emplace(1, 10);
+    capture.clear();
+  }
+  disk.reset();
+  EXPECT_TRUE(capture.contains("[Analytics] 1 unsent events lost: cannot write " +
+                               (folder / AnalyticsClient::kQueueFile).string() +
+                               ": No space left on device"));
+  EXPECT_EQ(eventsIn(folder / AnalyticsClient::kQueueFile), std::vector<std::string>{"kept"});
+}
+
+TEST_F(AnalyticsTest, TheNextStartDoesNotJoinATornLine) {
+  // As a crash (or a writer before this one) left them: the last line without its newline,
+  // which may be cut anywhere, even just before it.
+  fs::create_directories(folder);
+  std::ofstream(folder / AnalyticsClient::kLogFile, std::ios::binary)
+      << R"({"event":"old","properties":{},"time":1})"
+      << "\n"
+      << R"({"event":"to)";
+  std::ofstream(folder / AnalyticsClient::kQueueFile, std::ios::binary)
+      << R"({"event":"unsent","properties":{},"time":2})"
+      << "\n"
+      << R"({"event":"cut","properties":{},"time":3})";
+  {
+    AnalyticsClient client(AnalyticsSettings{"", "", folder});
+    client.track("new");
+  }
+  EXPECT_EQ(eventsIn(folder / AnalyticsClient::kLogFile),
+            (std::vector<std::string>{"old", "unsent", "new"}));
+}
+
+TEST_F(AnalyticsTest, TheLogRotatesPastItsLimit) {
+  AnalyticsSettings settings{"", "", folder};
+  settings.logLimitBytes = 1000;
+  AnalyticsClient client(settings);
+  std::vector<std::string> tracked;
+  for (int i = 0; i < 40; ++i) {
+    tracked.push_back("event_" + std::to_string(i));
+    client.track(tracked.back(), Value::record({{"from_screen", "title_screen"}}));
+    EXPECT_LE(fs::file_size(client.logFile()), settings.logLimitBytes);
+  }
+  EXPECT_EQ(client.rotatedLogFile(), folder / "analytics.jsonl.1");
+  EXPECT_LE(fs::file_size(client.rotatedLogFile()), settings.logLimitBytes);
+  // The two files hold the newest events, in order, and the oldest are gone.
+  std::vector<std::string> kept = eventsIn(client.rotatedLogFile());
+  for (const auto& e : eventsIn(client.logFile())) kept.push_back(e);
+  ASSERT_FALSE(kept.empty());
+  ASSERT_LT(kept.size(), tracked.size());
+  EXPECT_EQ(kept, std::vector<std::string>(tracked.end() - static_cast<long>(kept.size()),
+                                           tracked.end()));
 }
 
 TEST_F(AnalyticsTest, EndpointsThatWouldExposeTheTokenAreRefused) {

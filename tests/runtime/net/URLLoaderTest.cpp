@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,7 +19,27 @@ namespace {
 using testing_support::EventLog;
 using testing_support::LoopbackServer;
 using testing_support::pollUntil;
+using testing_support::RawReplyServer;
 using Strings = std::vector<std::string>;
+
+// A configuration document of exactly `size` bytes (at least 17).
+std::string configOf(std::size_t size) {
+  return "<config>" + std::string(size - 17, 'x') + "</config>";
+}
+
+std::string gzipped(const std::string& text) {
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+  z.avail_in = static_cast<uInt>(text.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  return out;
+}
 
 class URLLoaderTest : public ::testing::Test {
  protected:
@@ -82,6 +103,31 @@ class URLLoaderTest : public ::testing::Test {
     h.Get("/badvars", [](const httplib::Request&, httplib::Response& res) {
       res.set_content("a=%zz", "text/plain");
     });
+    // Compressed by us (the server leaves that type alone), with or without a length, or by
+    // the server itself (a text type, in whatever encoding the client accepts).
+    h.Get(R"(/gzip/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      res.set_content(gzipped(configOf(std::stoul(req.matches[1]))), "application/octet-stream");
+    });
+    h.Get(R"(/gzip-chunked/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("Content-Encoding", "gzip");
+      auto bytes = std::make_shared<std::string>(gzipped(configOf(std::stoul(req.matches[1]))));
+      res.set_chunked_content_provider(
+          "application/octet-stream", [bytes](std::size_t offset, httplib::DataSink& sink) {
+            if (offset >= bytes->size()) {
+              sink.done();
+              return true;
+            }
+            const std::size_t n = std::min<std::size_t>(7, bytes->size() - offset);
+            sink.write(bytes->data() + offset, n);
+            return true;
+          });
+    });
+    h.Get(R"(/xml/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(configOf(std::stoul(req.matches[1])), "text/xml");
+    });
+    h.Get("/to-gzip",
+          [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/gzip/2048"); });
     h.Get("/headers", [this](const httplib::Request& req, httplib::Response& res) {
       ++hits;
       res.set_content(req.get_header_value("X-Game"), "text/plain");
@@ -228,6 +274,73 @@ TEST_F(URLLoaderTest, ProgressCountsTheBytes) {
   EXPECT_EQ(loaded.back(), 5000);
   EXPECT_EQ(loader.bytes().size(), 5000u);
   EXPECT_EQ(loader.bytesLoaded(), 5000);
+}
+
+TEST_F(URLLoaderTest, ProgressOfACompressedReplyNeverPassesAHundredPercentAndEndsThere) {
+  struct Case {
+    std::string path;
+    std::size_t size;  // of the decoded document
+  };
+  const std::vector<Case> cases = {
+      {"/gzip/21", 21},    {"/gzip/2048", 2048}, {"/gzip-chunked/2048", 2048},
+      {"/xml/2048", 2048}, {"/to-gzip", 2048},   {"/hello", 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    URLLoader loader;
+    std::vector<double> percents;
+    double lastLoaded = -1, lastTotal = -1;
+    loader.addEventListener(ProgressEvent::PROGRESS, [&](Event& e) {
+      auto& p = static_cast<ProgressEvent&>(e);
+      EXPECT_GE(p.bytesLoaded, lastLoaded) << "the count only grows";
+      if (p.bytesTotal > 0) {
+        EXPECT_LE(p.bytesLoaded, p.bytesTotal);
+        percents.push_back(p.bytesLoaded * 100 / p.bytesTotal);
+      }
+      lastLoaded = p.bytesLoaded;
+      lastTotal = p.bytesTotal;
+    });
+    EventLog log = run(loader, URLRequest(server.url(c.path)));
+    ASSERT_EQ(log.milestones().back(), "complete");
+    EXPECT_EQ(loader.text().size(), c.size) << "the body is decoded";
+    if (c.path != "/hello") {
+      EXPECT_EQ(loader.text(), configOf(c.size));
+    }
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(percents.back(), 100);
+    EXPECT_GT(lastTotal, 0);
+    EXPECT_EQ(lastLoaded, lastTotal);
+    EXPECT_EQ(loader.bytesLoaded(), loader.bytesTotal());
+  }
+}
+
+TEST_F(URLLoaderTest, AReplyThatIsNotHttpIsAnIOErrorNotASecurityError) {
+  const std::string notHttp = "the reply is not HTTP: the server sent no HTTP/1.x status line";
+  RawReplyServer raw({
+      {"/nine", "<html>an HTTP/0.9 reply has no status line</html>\n"},
+      {"/binary", std::string("\x16\x03\x01\x00\x05hello", 10)},
+      {"/via", "HTTP/1.1 302 Found\r\nLocation: /nine\r\nContent-Length: 0\r\n\r\n"},
+      {"/ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"},
+  });
+  ASSERT_GT(raw.port(), 0);
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/nine", "ioError"},
+      {"/binary", "ioError"},
+      {"/via", "ioError"},
+      // A redirect to a scheme the loader does not follow stays a security error.
+      {"/ftp", "securityError"},
+  };
+  for (const auto& [path, ending] : cases) {
+    SCOPED_TRACE(path);
+    URLLoader loader;
+    EventLog log = run(loader, URLRequest(raw.url(path)));
+    ASSERT_FALSE(log.events.empty());
+    EXPECT_EQ(log.events.back(), ending);
+    ASSERT_EQ(log.errorTexts.size(), 1u);
+    EXPECT_EQ(log.errorTexts[0],
+              ending == "ioError" ? notHttp
+                                  : "refused a redirect to an address that is not http or https");
+  }
 }
 
 TEST_F(URLLoaderTest, PostsARawBodyWithItsContentType) {
