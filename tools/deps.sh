@@ -1,6 +1,6 @@
 # Sourced by ./play and ./test: installs the Debian packages the build needs when any is missing.
 PLOX_PACKAGES=(
-  cmake ninja-build g++ pkg-config git
+  cmake ninja-build g++ pkg-config git python3
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev libgdk-pixbuf-2.0-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libarchive-dev zlib1g-dev libcpp-httplib-dev libssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev

@@ -3,11 +3,11 @@
 #include <chrono>
 
 #include "plox/gui/Picture.hpp"
-#include "plox/system/Benchmark.hpp"
+#include "plox/screen/Benchmark.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/FullScreen.hpp"
-#include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
 #include "plox/system/Load.hpp"
 #include "plox/system/Motor.hpp"

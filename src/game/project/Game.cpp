@@ -15,8 +15,8 @@
 #include "plox/gui/Component.hpp"
 #include "plox/gui/Displayer.hpp"
 #include "plox/gui/Message.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/Data.hpp"
-#include "plox/system/GameScreen.hpp"
 #include "plox/system/util/SpriteUtil.hpp"
 #include "runtime/core/Trace.hpp"
 

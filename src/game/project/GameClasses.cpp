@@ -19,7 +19,7 @@
 #include "game/project/behavior/Behavior_Mine.hpp"
 #include "game/project/behavior/Behavior_Target.hpp"
 #include "plox/game/GameObject.hpp"
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 namespace project {
 

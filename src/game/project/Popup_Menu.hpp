@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "runtime/core/EventDispatcher.hpp"
 
 namespace project {

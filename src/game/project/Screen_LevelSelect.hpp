@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "runtime/core/EventDispatcher.hpp"
 
 namespace project {

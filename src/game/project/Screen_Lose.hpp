@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 namespace project {
 

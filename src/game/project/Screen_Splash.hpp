@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 namespace project {
 

@@ -14,7 +14,7 @@
 #include "game/com/ContentLoader.hpp"
 #include "game/project/FeaturedGameItem.hpp"
 #include "game/project/ScreenKit.hpp"
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 namespace project {
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "plox/system/MediaPath.hpp"
 #include "runtime/core/Fn.hpp"
 #include "runtime/core/Value.hpp"
 #include "runtime/online/BackendClient.hpp"
@@ -74,8 +75,8 @@ class Connect {
   static inline std::string appNAME;
   // Ends in "/amfphp/gateway.php"; empty: no gateway.
   static inline std::string gateway;
-  // Ends in "/media/".
-  static inline std::string remote_mediapath;
+  // Ends in "/media/"; the media views' remote path (MediaPath::remote) is this setting.
+  static inline std::string& remote_mediapath = MediaPath::remote;
   static inline std::string developmentServer = DEFAULT_DEVELOPMENT_SERVER;
   static inline std::string user_id = DEFAULT_USER_ID;
   static inline bool LOCAL_MODE = true;

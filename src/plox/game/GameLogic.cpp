@@ -11,8 +11,8 @@
 #include "plox/game/Tutorial.hpp"
 #include "plox/gui/Displayer.hpp"
 #include "plox/gui/Message.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/Data.hpp"
-#include "plox/system/GameScreen.hpp"
 #include "plox/system/Music.hpp"
 #include "plox/system/Sounds.hpp"
 

@@ -46,6 +46,8 @@ LevelEditor::~LevelEditor() {
   if (instance == this) instance = nullptr;
 }
 
+void LevelEditor::reset() { isEnabled = true; }
+
 void LevelEditor::show() {
   GameLogic::stop();
   if (panel_) panel_->setVisible(true);

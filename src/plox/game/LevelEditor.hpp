@@ -20,6 +20,8 @@ class LevelEditor {
   // The editor made last.
   static inline LevelEditor* instance = nullptr;
   static inline bool isEnabled = true;
+  // Switches the editor on again (tests).
+  static void reset();
 
   explicit LevelEditor(ClipPtr panel);
   ~LevelEditor();

@@ -50,4 +50,6 @@ void Controller::reset() {
   for (const auto& [n, c] : pool) Data::set(n, 0);
 }
 
+void Controller::clearPool() { pool.clear(); }
+
 }  // namespace plox

@@ -25,6 +25,8 @@ class Controller : public Component {
   static void restore(const runtime::Value& record = runtime::Value());
   // Every registered controller's named value becomes 0.
   static void reset();
+  // Forgets every controller (tests).
+  static void clearPool();
 
   explicit Controller(ClipPtr clip, Update onUpdate = nullptr);
 

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "plox/Plox.hpp"
-#include "plox/apps/Connect.hpp"
 #include "plox/gui/VideoWrapper.hpp"
 #include "plox/gui/YouTubeWrapper.hpp"
 #include "plox/system/Cursor.hpp"
+#include "plox/system/MediaPath.hpp"
 #include "plox/system/Sounds.hpp"
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/util/Align.hpp"
@@ -117,7 +117,7 @@ std::string Picture::remotePath(const std::string& folder, const std::string& na
     segment.clear();
     for (std::size_t i = 0; i < name.size(); ++i) segment += "%2E";
   }
-  return Connect::remote_mediapath + folder + "/" + segment;
+  return MediaPath::remote + folder + "/" + segment;
 }
 
 // ---- instance ----

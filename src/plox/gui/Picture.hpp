@@ -9,8 +9,9 @@
 // "plays" for `duration` seconds. Views live in `pool` by clip for the rest of the run.
 //
 // Images come through the framework loader: one that fails never arrives, so the view stays
-// without an image. Remote stream keys are file names under the online client's media path; they
-// are escaped as one path segment, so a record cannot point the view anywhere else.
+// without an image. Remote stream keys are file names under the media path (MediaPath::remote,
+// which the online client sets); they are escaped as one path segment, so a record cannot point
+// the view anywhere else.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -300,4 +300,9 @@ void Data::clear() {
   cookie() = Cookie{};
 }
 
+void Data::clearAll() {
+  clear();
+  COOKIE_ID = DEFAULT_COOKIE_ID;
+}
+
 }  // namespace plox

@@ -50,7 +50,8 @@ class Data : public std::enable_shared_from_this<Data> {
   // ---- class-wide: configuration, launch parameters, keyed store, cookie ----
 
   // The cookie's store name; set before start-up.
-  static inline std::string COOKIE_ID = "Plox";
+  static constexpr const char* DEFAULT_COOKIE_ID = "Plox";
+  static inline std::string COOKIE_ID = DEFAULT_COOKIE_ID;
   static inline runtime::Value config = runtime::Value::node();
   static inline std::map<std::string, std::string> vars;
   static inline std::map<std::string, runtime::Value> temp;
@@ -75,6 +76,9 @@ class Data : public std::enable_shared_from_this<Data> {
 
   // Forgets every named value, the configuration, the keyed store and the open cookie (tests).
   static void clear();
+  // clear(), and the cookie's name back to DEFAULT_COOKIE_ID (tests; `reset` is the named
+  // values' own).
+  static void clearAll();
 
   // ---- instance ----
 

@@ -1,12 +1,3 @@
 #pragma once
-// The framework's class-wide state in one place: every service, registry and pool back to how a
-// fresh process finds it (tests, restarts). A class that gains class-wide state joins here.
-
-namespace plox {
-
-// Stops every service (frame loop, pointer, keyboard, sounds, tweens, screens, level flow) and
-// forgets every registration, widget registry and pool, the named values, the configuration and
-// the open cookie, and the root and stage. Hooks set on `Plox` and registered screen classes stay.
-void resetServices();
-
-}  // namespace plox
+// Kept so code that includes the old path still builds.
+#include "plox/Services.hpp"

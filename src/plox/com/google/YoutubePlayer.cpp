@@ -21,6 +21,12 @@ YoutubePlayer::Ptr YoutubePlayer::create(Handler onReady, Handler onError, Handl
   return made;
 }
 
+void YoutubePlayer::reset() {
+  PLAYER_URL.clear();
+  ALLOWED_DOMAIN.clear();
+  embedder = nullptr;
+}
+
 void YoutubePlayer::load() {
   const bool web = PLAYER_URL.rfind("https://", 0) == 0 || PLAYER_URL.rfind("http://", 0) == 0;
   if (!embedder || !web) {

@@ -44,6 +44,8 @@ class YoutubePlayer : public runtime::Sprite {
   };
   // Makes an embedding for the player address; empty: none available.
   static inline std::function<std::unique_ptr<Embed>(const std::string& address)> embedder;
+  // The settings empty and no embedding (tests).
+  static void reset();
 
   static Ptr create(Handler onReady, Handler onError = nullptr, Handler onStateChange = nullptr,
                     Handler onPlaybackQualityChange = nullptr);

@@ -118,6 +118,12 @@ void Button::clearInstances() {
   Button_Group::clearPool();
 }
 
+void Button::reset() {
+  clearInstances();
+  downSound.reset();
+  overSound.reset();
+}
+
 // ---- instance ----
 
 Button::Button(Token, ClipPtr clip) : TimelineClip(std::move(clip)) {

@@ -75,6 +75,8 @@ class Button : public TimelineClip {
   static Ptr find(const runtime::MovieClip* clip);
   // Forgets every button and group (tests).
   static void clearInstances();
+  // Forgets every button and group and the press and roll-over sounds (tests).
+  static void reset();
 
   // A handler as the callback type of the clip base.
   static Callback callback(Handler handler);

@@ -16,6 +16,14 @@ namespace plox {
 
 class SpringXY {
  public:
+  // Forgets the previous measurement (tests).
+  static void reset() {
+    dx_ = 0;
+    dy_ = 0;
+    h_ = 0.001;
+    spring_ = 0;
+  }
+
   // A null pointer for b is no point: the previous measurement stays.
   template <class A, class B>
   static void hipotenusa(const A& a, const B& b) {

@@ -20,6 +20,9 @@ class TrigY : public Bearing<TrigY, 90> {
   // (sine, 0, cosine) of 0.05, 0.10, ... radians, built on first use.
   static inline std::vector<Vector3> sinCache;
 
+  // Forgets the last results; the sine cache stays, as it never changes (tests).
+  static void reset() { resetResults(); }
+
   using Bearing::getAll;
   using Bearing::getSinCos;
   using Bearing::hipotenusa;

@@ -108,4 +108,10 @@ void BitmapUtil::blur(const runtime::BitmapData& source, runtime::BitmapData& ta
   target.applyFilter(source, source.rect(), zeroPoint, blurFilter);
 }
 
+void BitmapUtil::reset() {
+  zeroPoint = runtime::Point{0, 0};
+  colorMatrix = runtime::ColorMatrixFilter();
+  blurFilter = runtime::BlurFilter();
+}
+
 }  // namespace plox

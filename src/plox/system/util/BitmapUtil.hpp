@@ -23,6 +23,8 @@ class BitmapUtil {
   static inline runtime::Point zeroPoint{0, 0};
   static inline runtime::ColorMatrixFilter colorMatrix;
   static inline runtime::BlurFilter blurFilter;
+  // The shared point and filters back to their first values (tests).
+  static void reset();
 
   // The point in stage coordinates (the pointer by default) over a solid pixel of the display's
   // bitmap (its top-left corner at the display's origin).

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "DebugFixture.hpp"
 #include "plox/system/Debug.hpp"
 #include "plox/system/util/StringUtil.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/Sprite.hpp"
+#include "support/DebugFixture.hpp"
 
 using plox::Debug;
 using runtime::Value;

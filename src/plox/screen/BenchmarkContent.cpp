@@ -1,11 +1,11 @@
-#include "plox/system/BenchmarkContent.hpp"
+#include "plox/screen/BenchmarkContent.hpp"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
 #include "plox/Plox.hpp"
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 namespace plox {
 

@@ -1,4 +1,4 @@
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 
 #include <array>
 

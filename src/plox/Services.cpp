@@ -1,9 +1,10 @@
-#include "plox/system/Services.hpp"
+#include "plox/Services.hpp"
 
 #include "plox/Plox.hpp"
 #include "plox/apps/Connect.hpp"
 #include "plox/apps/multiplayer/Room.hpp"
 #include "plox/canvas/View.hpp"
+#include "plox/com/google/YoutubePlayer.hpp"
 #include "plox/game/AnimOverlay.hpp"
 #include "plox/game/Dust.hpp"
 #include "plox/game/GameLogic.hpp"
@@ -22,13 +23,13 @@
 #include "plox/gui/SFXCursorControl.hpp"
 #include "plox/gui/button/Button.hpp"
 #include "plox/gui/button/Button_Boolean.hpp"
-#include "plox/system/Benchmark.hpp"
+#include "plox/screen/Benchmark.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/Callback.hpp"
 #include "plox/system/Cursor.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Debug.hpp"
 #include "plox/system/FullScreen.hpp"
-#include "plox/system/GameScreen.hpp"
 #include "plox/system/Keyb.hpp"
 #include "plox/system/Load.hpp"
 #include "plox/system/Motor.hpp"
@@ -37,8 +38,11 @@
 #include "plox/system/Tweenr.hpp"
 #include "plox/system/connect/POSTConnector.hpp"
 #include "plox/system/math/Pool.hpp"
+#include "plox/system/math/SpringXY.hpp"
+#include "plox/system/math/TrigY.hpp"
 #include "plox/system/math/Trigonometry.hpp"
 #include "plox/system/util/Align.hpp"
+#include "plox/system/util/BitmapUtil.hpp"
 #include "plox/system/util/FileUtil.hpp"
 #include "plox/system/util/GraphicUtil.hpp"
 #include "runtime/tween/TweenEngine.hpp"
@@ -54,7 +58,7 @@ void resetServices() {
   Debug::reset();
   GameScreen::reset();
   SFXCursorControl::reset();
-  LevelEditor::isEnabled = true;
+  LevelEditor::reset();
   GameLogic::clear();
   Level::clear();
   AnimOverlay::clear();
@@ -68,17 +72,19 @@ void resetServices() {
   Score::clear();
   Message::clear();
   Picture::reset();
+  YoutubePlayer::reset();
   Displayer::clearPool();
-  Controller::pool.clear();
-  Button::clearInstances();
+  Controller::clearPool();
+  Button::reset();
   Button_Boolean::clearPool();
-  Button::downSound.reset();
-  Button::overSound.reset();
   Align::clearMargins();
   Pool::resetRegistries();
   Trigonometry::reset();
+  TrigY::reset();
+  SpringXY::reset();
   FileUtil::reset();
   GraphicUtil::reset();
+  BitmapUtil::reset();
   FullScreen::reset();
   Keyb::reset();
   Cursor::reset();
@@ -90,8 +96,7 @@ void resetServices() {
   Music::reset();
   Sounds::reset();
   Motor::reset();
-  Data::clear();
-  Data::COOKIE_ID = "Plox";
+  Data::clearAll();
   Plox::reset();
 }
 

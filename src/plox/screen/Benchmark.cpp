@@ -1,9 +1,9 @@
-#include "plox/system/Benchmark.hpp"
+#include "plox/screen/Benchmark.hpp"
 
 #include <algorithm>
 
 #include "plox/Plox.hpp"
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/util/Depth.hpp"
 #include "runtime/core/Clock.hpp"
 #include "runtime/services/System.hpp"

@@ -1,7 +1,7 @@
-#include "plox/system/SCRLayer.hpp"
+#include "plox/screen/SCRLayer.hpp"
 
 #include "plox/Plox.hpp"
-#include "plox/system/GameScreen.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/util/Depth.hpp"
 #include "plox/system/util/StringUtil.hpp"
 

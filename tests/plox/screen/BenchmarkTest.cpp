@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
-#include "DebugFixture.hpp"
 #include "plox/Plox.hpp"
-#include "plox/system/Benchmark.hpp"
-#include "plox/system/GameScreen.hpp"
-#include "plox/system/Services.hpp"
+#include "plox/Services.hpp"
+#include "plox/screen/Benchmark.hpp"
+#include "plox/screen/GameScreen.hpp"
 #include "plox/system/util/Depth.hpp"
 #include "runtime/display/ContextMenu.hpp"
 #include "runtime/io/SharedObject.hpp"
+#include "support/DebugFixture.hpp"
 
 using plox::Benchmark;
 using plox::BenchmarkContent;
