@@ -132,22 +132,16 @@ void Popup_StoreMain::buy(int slotIndex) {
     track(MixPanelHelper::EVENT_NOT_ENOUGH_COINS, "Item_False", bomb);
     return;
   }
-  const auto& items = record->playerInventory->inventory;
-  auto add = [](MaskedNumber& n) { n = static_cast<double>(n) + 1; };
-  if (bomb == "Splicer Bomb") {
-    add(items[Inv::INVENTORY_GREEN_BOMB]->itemCount);
-    add(record->greenBombsPurchased);
-  } else if (bomb == "Tracer Bomb") {
-    add(items[Inv::INVENTORY_PINK_BOMB]->itemCount);
-    add(record->pinkBombsPurchased);
-  } else if (bomb == "Rocket Bomb") {
-    add(items[Inv::INVENTORY_ROCKET_BOMB]->itemCount);
-    add(record->rocketBombsPurchased);
-  } else {
+  const Inv::Bomb* sold = Inv::byStoreName(bomb);
+  MaskedNumber* purchased = sold ? record->counter(sold->purchasedKey) : nullptr;
+  if (!sold || !purchased) {
     // Coins are never taken for something that was not given.
     runtime::trace("[Popup_StoreMain::buy] no bomb is sold as \"" + bomb + "\"");
     return;
   }
+  MaskedNumber& held = record->playerInventory->inventory[sold->slot]->itemCount;
+  held = static_cast<double>(held) + 1;
+  *purchased = static_cast<double>(*purchased) + 1;
   record->coinCount = static_cast<double>(record->coinCount) - cost;
   record->totalCoinsSpent = static_cast<double>(record->totalCoinsSpent) + cost;
   showCoins();
