@@ -48,8 +48,9 @@ std::shared_ptr<runtime::MovieClip> Popup_StoreMain::slot(int index) const {
 }
 
 void Popup_StoreMain::drawSlots() {
-  if (!Standalone::mSaveData0) return;
-  const auto& items = Standalone::mSaveData0->playerInventory->inventory;
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  if (!record) return;
+  const auto& items = record->playerInventory->inventory;
   for (int i = 0; i < SLOTS; ++i) {
     auto s = slot(i);
     if (!s) continue;
@@ -64,8 +65,9 @@ void Popup_StoreMain::drawSlots() {
 }
 
 void Popup_StoreMain::showCoins() {
-  if (!target || !Standalone::mSaveData0) return;
-  setText(*target, "coinsAmount", decimal(static_cast<double>(Standalone::mSaveData0->coinCount)));
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  if (!target || !record) return;
+  setText(*target, "coinsAmount", decimal(static_cast<double>(record->coinCount)));
 }
 
 void Popup_StoreMain::init() { drawSlots(); }
@@ -104,7 +106,7 @@ void Popup_StoreMain::update() {
 }
 
 void Popup_StoreMain::close() {
-  if (Standalone::mSaveData0) Standalone::mSaveData0->SetSavedData();
+  if (auto record = Standalone::saveRecord()) record->SetSavedData();
   pause();
   GameScreen::hide("Popup_StoreMain", FADE_OUT);
 }
@@ -120,7 +122,7 @@ void Popup_StoreMain::earnFreeCoins() {
 
 void Popup_StoreMain::buy(int slotIndex) {
   auto s = slot(slotIndex);
-  SaveData* record = Standalone::mSaveData0.get();
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
   if (!s || !record) return;
   const std::string bomb = textOf(*s, "bombName");
   std::optional<long long> price = ScreenKit::wholeNumber(textOf(*s, "bombCost"));

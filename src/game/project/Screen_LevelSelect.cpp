@@ -112,7 +112,8 @@ void Screen_LevelSelect::init() {
 }
 
 double Screen_LevelSelect::lastPassedLevel() {
-  return Standalone::mSaveData0 ? static_cast<double>(Standalone::mSaveData0->lastPassedLevel) : 0;
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  return record ? static_cast<double>(record->lastPassedLevel) : 0;
 }
 
 // Each face of a slot has its own number field and lock: both are set again after a change.
@@ -158,7 +159,7 @@ void Screen_LevelSelect::loadLevel(const std::string& levelText) {
   // A slot without a number is no level.
   if (!number || index < 0 || static_cast<double>(index) > lastPassed) return;
   Screen_Splash::AT_SPLASH_SCREEN = false;
-  if (Standalone::mSaveData0) Standalone::mSaveData0->currentLevel = static_cast<double>(index);
+  if (auto record = Standalone::saveRecord()) record->currentLevel = static_cast<double>(index);
   plox::Level::setLevel(static_cast<double>(index), false);
   GameScreen::show("Screen_Game", FADE_IN);
 }

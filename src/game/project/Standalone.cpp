@@ -127,6 +127,8 @@ void Standalone::init() {
 
 // ---- the record ----
 
+std::shared_ptr<SaveData> Standalone::saveRecord() { return mSaveData0; }
+
 void Standalone::getInventory() {
   if (mSaveData0) mSaveData0->getCurrentLevelInventory();
 }
