@@ -49,8 +49,8 @@ class Destructible {
   // A solid pixel of the other bitmap over a solid pixel of the picture (neither turned nor
   // scaled).
   static bool hitTest(const runtime::Bitmap& other);
-  // The picture's pixel under the clip's x and y, taken as a stage point, is solid. The point is
-  // not used.
+  // The picture's pixel under the clip's x and y, taken as a stage point, is solid. The signature
+  // keeps the Verlet point the bombs pass, though this test has no use for it.
   static bool hitTestVerlet(const runtime::DisplayObject& clip,
                             const plox::VerletPoint* point = nullptr);
   static void explode(const std::shared_ptr<plox::GameObject>& bomb);

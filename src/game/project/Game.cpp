@@ -6,6 +6,7 @@
 #include "game/project/Destructible.hpp"
 #include "game/project/GameClasses.hpp"
 #include "game/project/Launcher.hpp"
+#include "game/project/Standalone.hpp"
 #include "game/project/behavior/Behavior_Mine.hpp"
 #include "plox/game/GameObject.hpp"
 #include "plox/game/Level.hpp"
@@ -104,7 +105,9 @@ Value Game::callMember(std::string_view name, const Args& args) {
 
 // ---- helpers ----
 
-std::shared_ptr<SaveData> Game::record() { return saveRecord ? saveRecord() : nullptr; }
+std::shared_ptr<SaveData> Game::record() {
+  return saveRecord ? saveRecord() : Standalone::saveRecord();
+}
 
 std::string Game::levelName() {
   const Value& names = Data::config["messages"]["levelnames"];

@@ -25,8 +25,8 @@ namespace project {
 
 class Game : public plox::GameLogic {
  public:
-  // The save record the rules read and write; the document class points it at its record. No
-  // record: the counts and unlocks of the save record are left alone.
+  // Hands the rules a record of their own instead of the program's (`Standalone::saveRecord()`,
+  // which they use while this is empty). No record: the counts and unlocks are left alone.
   static inline std::function<std::shared_ptr<SaveData>()> saveRecord;
   // Told the destroyed percentage after each burst of explosions (the game screen shows it).
   static inline std::function<void(std::int32_t)> onPercent;

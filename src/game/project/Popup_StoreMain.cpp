@@ -48,8 +48,9 @@ std::shared_ptr<runtime::MovieClip> Popup_StoreMain::slot(int index) const {
 }
 
 void Popup_StoreMain::drawSlots() {
-  if (!Standalone::mSaveData0) return;
-  const auto& items = Standalone::mSaveData0->playerInventory->inventory;
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  if (!record) return;
+  const auto& items = record->playerInventory->inventory;
   for (int i = 0; i < SLOTS; ++i) {
     auto s = slot(i);
     if (!s) continue;
@@ -64,8 +65,9 @@ void Popup_StoreMain::drawSlots() {
 }
 
 void Popup_StoreMain::showCoins() {
-  if (!target || !Standalone::mSaveData0) return;
-  setText(*target, "coinsAmount", decimal(static_cast<double>(Standalone::mSaveData0->coinCount)));
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  if (!target || !record) return;
+  setText(*target, "coinsAmount", decimal(static_cast<double>(record->coinCount)));
 }
 
 void Popup_StoreMain::init() { drawSlots(); }
@@ -80,8 +82,8 @@ void Popup_StoreMain::show() {
 
 void Popup_StoreMain::listen(const runtime::DisplayObjectPtr& object, std::function<void()> fn) {
   if (!object || listeners_.count(object.get())) return;
-  listeners_[object.get()] =
-      object->addEventListener(runtime::MouseEvent::CLICK, [fn](runtime::Event&) { fn(); });
+  listeners_[object.get()] = object->addEventListener(
+      runtime::MouseEvent::CLICK, [fn = std::move(fn)](runtime::Event&) { fn(); });
   listened_.push_back(object);
 }
 
@@ -104,7 +106,7 @@ void Popup_StoreMain::update() {
 }
 
 void Popup_StoreMain::close() {
-  if (Standalone::mSaveData0) Standalone::mSaveData0->SetSavedData();
+  if (auto record = Standalone::saveRecord()) record->SetSavedData();
   pause();
   GameScreen::hide("Popup_StoreMain", FADE_OUT);
 }
@@ -120,7 +122,7 @@ void Popup_StoreMain::earnFreeCoins() {
 
 void Popup_StoreMain::buy(int slotIndex) {
   auto s = slot(slotIndex);
-  SaveData* record = Standalone::mSaveData0.get();
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
   if (!s || !record) return;
   const std::string bomb = textOf(*s, "bombName");
   std::optional<long long> price = ScreenKit::wholeNumber(textOf(*s, "bombCost"));
@@ -132,22 +134,16 @@ void Popup_StoreMain::buy(int slotIndex) {
     track(MixPanelHelper::EVENT_NOT_ENOUGH_COINS, "Item_False", bomb);
     return;
   }
-  const auto& items = record->playerInventory->inventory;
-  auto add = [](MaskedNumber& n) { n = static_cast<double>(n) + 1; };
-  if (bomb == "Splicer Bomb") {
-    add(items[Inv::INVENTORY_GREEN_BOMB]->itemCount);
-    add(record->greenBombsPurchased);
-  } else if (bomb == "Tracer Bomb") {
-    add(items[Inv::INVENTORY_PINK_BOMB]->itemCount);
-    add(record->pinkBombsPurchased);
-  } else if (bomb == "Rocket Bomb") {
-    add(items[Inv::INVENTORY_ROCKET_BOMB]->itemCount);
-    add(record->rocketBombsPurchased);
-  } else {
+  const Inv::Bomb* sold = Inv::byStoreName(bomb);
+  MaskedNumber* purchased = sold ? record->counter(sold->purchasedKey) : nullptr;
+  if (!sold || !purchased) {
     // Coins are never taken for something that was not given.
     runtime::trace("[Popup_StoreMain::buy] no bomb is sold as \"" + bomb + "\"");
     return;
   }
+  MaskedNumber& held = record->playerInventory->inventory[sold->slot]->itemCount;
+  held = static_cast<double>(held) + 1;
+  *purchased = static_cast<double>(*purchased) + 1;
   record->coinCount = static_cast<double>(record->coinCount) - cost;
   record->totalCoinsSpent = static_cast<double>(record->totalCoinsSpent) + cost;
   showCoins();

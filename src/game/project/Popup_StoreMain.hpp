@@ -28,7 +28,8 @@ class Popup_StoreMain : public plox::GameScreen {
 
   void close();
   void earnFreeCoins();
-  // The slot's shown name and price decide what is bought.
+  // The slot's shown name (a store name of `PlayerInventory::BOMBS`) and price decide what is
+  // bought.
   void buy(int slotIndex);
 
  private:

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -29,7 +30,7 @@ template <class S>
 struct KeyOf {
   using Number = std::conditional_t<std::is_const_v<S>, const MaskedNumber, MaskedNumber>;
   using Flag = std::conditional_t<std::is_const_v<S>, const bool, bool>;
-  const char* name;
+  std::string_view name;
   Number* number;
   Flag* flag;
   double max = SaveData::MAX_COUNT;
@@ -40,18 +41,22 @@ template <class S>
 std::vector<KeyOf<S>> keysOf(S& s) {
   const auto& slots = s.playerInventory->inventory;
   constexpr double LEVELS = Screen_LevelSelect::MAX_LEVELS;
+  // The bombs' keys go green, pink, rocket, which is not their slot order.
+  const Inv::Bomb& green = Inv::BOMBS[Inv::INVENTORY_GREEN_BOMB];
+  const Inv::Bomb& pink = Inv::BOMBS[Inv::INVENTORY_PINK_BOMB];
+  const Inv::Bomb& rocket = Inv::BOMBS[Inv::INVENTORY_ROCKET_BOMB];
   return {
       {"coins", &s.coinCount, nullptr},
       {"currentScore", &s.currentScore, nullptr},
-      {"startingGreenBombCount", &s.startingGreenBombCount, nullptr},
-      {"startingPinkBombCount", &s.startingPinkBombCount, nullptr},
-      {"startingRocketBombCount", &s.startingRocketBombCount, nullptr},
-      {"greenBombsPurchased", &s.greenBombsPurchased, nullptr},
-      {"pinkBombsPurchased", &s.pinkBombsPurchased, nullptr},
-      {"rocketBombsPurchased", &s.rocketBombsPurchased, nullptr},
-      {"greenBombsUsed", &s.greenBombsUsed, nullptr},
-      {"pinkBombsUsed", &s.pinkBombsUsed, nullptr},
-      {"rocketBombsUsed", &s.rocketBombsUsed, nullptr},
+      {green.startingKey, &s.startingGreenBombCount, nullptr},
+      {pink.startingKey, &s.startingPinkBombCount, nullptr},
+      {rocket.startingKey, &s.startingRocketBombCount, nullptr},
+      {green.purchasedKey, &s.greenBombsPurchased, nullptr},
+      {pink.purchasedKey, &s.pinkBombsPurchased, nullptr},
+      {rocket.purchasedKey, &s.rocketBombsPurchased, nullptr},
+      {green.usedKey, &s.greenBombsUsed, nullptr},
+      {pink.usedKey, &s.pinkBombsUsed, nullptr},
+      {rocket.usedKey, &s.rocketBombsUsed, nullptr},
       {"gameInterrupted", nullptr, &s.gameInterrupted},
       {"mouseCursorOn", nullptr, &s.mouseCursorOn},
       {"musicOn", nullptr, &s.musicOn},
@@ -60,11 +65,17 @@ std::vector<KeyOf<S>> keysOf(S& s) {
       // Levels passed, 0 to all of them; the level last started is one of them.
       {"lastPassedLevel", &s.lastPassedLevel, nullptr, LEVELS},
       {"currentLevel", &s.currentLevel, nullptr, LEVELS - 1},
-      {"greenBombs", &slots[Inv::INVENTORY_GREEN_BOMB]->itemCount, nullptr},
-      {"pinkBombs", &slots[Inv::INVENTORY_PINK_BOMB]->itemCount, nullptr},
-      {"rocketBombs", &slots[Inv::INVENTORY_ROCKET_BOMB]->itemCount, nullptr},
+      {green.stockKey, &slots[green.slot]->itemCount, nullptr},
+      {pink.stockKey, &slots[pink.slot]->itemCount, nullptr},
+      {rocket.stockKey, &slots[rocket.slot]->itemCount, nullptr},
       {"totalCoinsSpent", &s.totalCoinsSpent, nullptr},
   };
+}
+
+// The record's keys set on the node, in their order, over what it held under them.
+void writeKeys(const SaveData& s, runtime::Node& node) {
+  for (const auto& k : keysOf(s))
+    node.set(k.name, k.number ? Value(static_cast<double>(*k.number)) : Value(*k.flag));
 }
 
 // A stored count held to its range: whole (rounded down), from 0 to max; NaN is no count.
@@ -78,7 +89,7 @@ std::optional<double> heldCount(double n, double max) {
 // line for each such key. The store's other members stay as they are.
 void readKeys(SaveData& s, const Value& stored) {
   auto corrected = [](const Key& k, const std::string& was, const std::string& now) {
-    runtime::trace(std::string("[SaveData::GetSavedData()] - \"") + k.name + "\" " + was +
+    runtime::trace("[SaveData::GetSavedData()] - \"" + std::string(k.name) + "\" " + was +
                    "; now " + now + ".");
   };
   for (const Key& k : keysOf(s)) {
@@ -159,9 +170,7 @@ void registerAliases() {
       "SaveData",
       [](const SaveData& s) {
         Value v = Value::node();
-        for (const auto& k : keysOf(s))
-          v.asNode()->set(k.name,
-                          k.number ? Value(static_cast<double>(*k.number)) : Value(*k.flag));
+        writeKeys(s, *v.asNode());
         return v;
       },
       [](const Value& v) {
@@ -179,15 +188,19 @@ SaveData::SaveData() {
 }
 
 void SaveData::resetFields() {
+  // Every number of the record is a key of it: all 0 but the coins; every flag is on but one.
+  for (const Key& k : keysOf(*this)) {
+    if (k.number) *k.number = 0;
+    if (k.flag) *k.flag = true;
+  }
   coinCount = STARTING_COINS;
-  for (MaskedNumber* n :
-       {&currentScore, &startingGreenBombCount, &startingPinkBombCount, &startingRocketBombCount,
-        &greenBombsPurchased, &pinkBombsPurchased, &rocketBombsPurchased, &greenBombsUsed,
-        &pinkBombsUsed, &rocketBombsUsed, &currentLevel, &lastPassedLevel, &totalCoinsSpent})
-    *n = 0;
   gameInterrupted = false;
-  mouseCursorOn = soundEffectsOn = musicOn = tutorialOn = true;
-  for (const auto& slot : playerInventory->inventory) slot->itemCount = 0;
+}
+
+MaskedNumber* SaveData::counter(std::string_view key) {
+  for (const Key& k : keysOf(*this))
+    if (k.name == key) return k.number;
+  return nullptr;
 }
 
 SaveData& SaveData::GetSavedData(const std::string& storeName) {
@@ -231,8 +244,7 @@ void SaveData::SetSavedData() {
   const std::vector<Value> list = node->list();
   node->clear();
   for (const Value& entry : list) node->push(entry);
-  for (const Key& k : keys)
-    node->set(k.name, k.number ? Value(static_cast<double>(*k.number)) : Value(*k.flag));
+  writeKeys(*this, *node);
   for (auto& [name, value] : others) node->set(name, std::move(value));
   if (!savedData->flush())
     runtime::trace("[SaveData::SetSavedData()] - the save record could not be written.");
@@ -248,17 +260,16 @@ void SaveData::registerMixpanelSuperProperties() {
 
 void SaveData::getCurrentLevelInventory() {
   const auto& slots = playerInventory->inventory;
-  plox::Data::set("cloud", slots[Inv::INVENTORY_PINK_BOMB]->itemCount);
-  plox::Data::set("splicer", slots[Inv::INVENTORY_GREEN_BOMB]->itemCount);
-  plox::Data::set("bomber", slots[Inv::INVENTORY_ROCKET_BOMB]->itemCount);
+  // Pink, green, rocket: the order in which listeners of the named values are told.
+  for (std::size_t slot :
+       {Inv::INVENTORY_PINK_BOMB, Inv::INVENTORY_GREEN_BOMB, Inv::INVENTORY_ROCKET_BOMB})
+    plox::Data::set(std::string(Inv::BOMBS[slot].kind), slots[slot]->itemCount);
 }
 
 void SaveData::useBomb(const std::string& kind) {
   runtime::trace("[SaveData::useBomb()]");
-  auto& slots = playerInventory->inventory;
-  if (kind == "splicer") slots[Inv::INVENTORY_GREEN_BOMB]->itemCount -= 1;
-  if (kind == "cloud") slots[Inv::INVENTORY_PINK_BOMB]->itemCount -= 1;
-  if (kind == "bomber") slots[Inv::INVENTORY_ROCKET_BOMB]->itemCount -= 1;
+  if (const Inv::Bomb* bomb = Inv::byKind(kind))
+    playerInventory->inventory[bomb->slot]->itemCount -= 1;
   SetSavedData();
 }
 

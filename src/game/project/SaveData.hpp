@@ -10,6 +10,7 @@
 // store's other members are kept.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "game/project/MaskedNumber.hpp"
 #include "game/project/PlayerInventory.hpp"
@@ -42,6 +43,9 @@ class SaveData : public runtime::Object {
   void getCurrentLevelInventory();
   // One of the kind's stock used ("splicer", "cloud", "bomber"; "basic" uses none); then written.
   void useBomb(const std::string& kind);
+  // The number the record stores under the key (a bomb's keys are those of
+  // `PlayerInventory::BOMBS`); nullptr for a flag's key or one the record does not store.
+  [[nodiscard]] MaskedNumber* counter(std::string_view key);
 
   MaskedNumber coinCount = STARTING_COINS;
   MaskedNumber currentScore;

@@ -4,7 +4,6 @@
 
 #include "game/project/GPUWrapper.hpp"
 #include "game/project/Game.hpp"
-#include "game/project/Standalone.hpp"
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/LevelEditor.hpp"
 #include "plox/system/Music.hpp"
@@ -26,8 +25,6 @@ Screen_Game::~Screen_Game() {
 }
 
 void Screen_Game::construct() {
-  // The rules read and write the document class's record.
-  Game::saveRecord = [] { return Standalone::mSaveData0; };
   game = std::make_shared<Game>(target);
   Game::onPercent = [](std::int32_t p) { percentComplete = p; };
   auto panel = std::dynamic_pointer_cast<runtime::MovieClip>(target->getChildByName("editor"));

@@ -55,9 +55,10 @@ void Screen_LevelSelect::listen(const runtime::DisplayObjectPtr& object, const c
   auto key = std::make_pair(object.get(), std::string(type));
   if (listeners_.count(key)) return;
   std::weak_ptr<runtime::DisplayObject> weakObject = object;
-  listeners_[key] = object->addEventListener(type, [weakObject, fn](runtime::Event&) {
-    if (auto o = weakObject.lock()) fn(*o);
-  });
+  listeners_[key] =
+      object->addEventListener(type, [weakObject, fn = std::move(fn)](runtime::Event&) {
+        if (auto o = weakObject.lock()) fn(*o);
+      });
   listened_.push_back(object);
 }
 
@@ -112,7 +113,8 @@ void Screen_LevelSelect::init() {
 }
 
 double Screen_LevelSelect::lastPassedLevel() {
-  return Standalone::mSaveData0 ? static_cast<double>(Standalone::mSaveData0->lastPassedLevel) : 0;
+  const std::shared_ptr<SaveData> record = Standalone::saveRecord();
+  return record ? static_cast<double>(record->lastPassedLevel) : 0;
 }
 
 // Each face of a slot has its own number field and lock: both are set again after a change.
@@ -158,7 +160,7 @@ void Screen_LevelSelect::loadLevel(const std::string& levelText) {
   // A slot without a number is no level.
   if (!number || index < 0 || static_cast<double>(index) > lastPassed) return;
   Screen_Splash::AT_SPLASH_SCREEN = false;
-  if (Standalone::mSaveData0) Standalone::mSaveData0->currentLevel = static_cast<double>(index);
+  if (auto record = Standalone::saveRecord()) record->currentLevel = static_cast<double>(index);
   plox::Level::setLevel(static_cast<double>(index), false);
   GameScreen::show("Screen_Game", FADE_IN);
 }

@@ -47,7 +47,7 @@ void Screen_Lose::_mouseDown(plox::Button& button) {
     long long index = ScreenKit::wholeNumber(plox::GameLogic::lastPlayedLevel).value_or(0);
     if (index < 0) index = 0;
     Screen_Splash::AT_SPLASH_SCREEN = false;
-    if (auto& save = Standalone::mSaveData0) save->currentLevel = static_cast<double>(index);
+    if (auto save = Standalone::saveRecord()) save->currentLevel = static_cast<double>(index);
     plox::Level::setLevel(static_cast<double>(index), true);
     GameScreen::show("Screen_Game", FADE_IN);
   } else if (button.name == "store") {

@@ -39,7 +39,7 @@ void Screen_Resume::init() {
   std::int32_t bonus = Score::totalscore() / 10;
   // Retry penalties can leave the score below zero; a passed level never costs coins.
   if (bonus < 0) bonus = 0;
-  if (auto& save = Standalone::mSaveData0) {
+  if (auto save = Standalone::saveRecord()) {
     save->coinCount = static_cast<double>(save->coinCount) + bonus;
     // Written now: otherwise the coins wait for the next launch or purchase, and leaving the
     // program from this screen would lose them.
@@ -59,7 +59,7 @@ void Screen_Resume::_mouseDown(plox::Button& button) {
   if (button.name == "continue") {
     if (!plox::Level::isLast()) {
       plox::Level::next(false);
-      if (auto& save = Standalone::mSaveData0) save->currentLevel = Data::get("level");
+      if (auto save = Standalone::saveRecord()) save->currentLevel = Data::get("level");
       Screen_Splash::AT_SPLASH_SCREEN = false;
       GameScreen::show("Screen_Game", FADE_IN);
     } else {

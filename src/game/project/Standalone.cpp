@@ -33,9 +33,10 @@ runtime::NativeApplication& app() { return runtime::NativeApplication::nativeApp
 }  // namespace
 
 void Standalone::setUpClass() {
+  // A record dropped since the set-up (the field is public) is made again, not read through.
+  if (!mSaveData0) mSaveData0 = std::make_shared<SaveData>();
   if (classSetUp_) return;
   classSetUp_ = true;
-  mSaveData0 = std::make_shared<SaveData>();
   plox::Data::COOKIE_ID = "Vantrel";
   plox::Benchmark::ON_MENU = true;
   plox::LevelEditor::isEnabled = false;
@@ -126,6 +127,8 @@ void Standalone::init() {
 }
 
 // ---- the record ----
+
+std::shared_ptr<SaveData> Standalone::saveRecord() { return mSaveData0; }
 
 void Standalone::getInventory() {
   if (mSaveData0) mSaveData0->getCurrentLevelInventory();

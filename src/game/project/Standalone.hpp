@@ -31,6 +31,8 @@ class Standalone : public plox::Plox {
   // More points than this in one report is no real report.
   static constexpr long long MAX_POINTS_PER_REPORT = 1000000;
 
+  // The one save record: made at class set-up, loaded during construction. Every screen and the
+  // level rules reach it through `saveRecord()`.
   static inline std::shared_ptr<SaveData> mSaveData0;
   static inline bool NETWORK_AVAILABLE = false;
 
@@ -42,6 +44,9 @@ class Standalone : public plox::Plox {
   ~Standalone() override;
 
   void init() override;
+
+  // The save record; nullptr before the class set-up and after `reset`.
+  [[nodiscard]] static std::shared_ptr<SaveData> saveRecord();
 
   static void getInventory();
   static SaveData& getSavedData(const std::string& storeName);

@@ -14,6 +14,9 @@
 
 #include "game/com/brevonic/MixPanelHelper.hpp"
 #include "game/project/SaveData.hpp"
+#include "game/project/Standalone.hpp"
+#include "plox/game/LevelEditor.hpp"
+#include "plox/system/Benchmark.hpp"
 #include "plox/system/Data.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/io/JSON.hpp"
@@ -360,6 +363,25 @@ TEST_F(SaveDataTest, CountersAreNotHeldAsPlainNumbers) {
     EXPECT_NE(std::memcmp(bytes + i, &plain, sizeof plain), 0);
   s.coinCount += 25;
   EXPECT_EQ(s.coinCount, 525);
+}
+
+TEST_F(SaveDataTest, TheDocumentClassLoadsARecordAgainAfterItsRecordWasDropped) {
+  // The class set-up changes these; the other tests here expect them as they were.
+  const std::string cookie = plox::Data::COOKIE_ID;
+  const bool onMenu = plox::Benchmark::ON_MENU, editor = plox::LevelEditor::isEnabled;
+  project::Standalone::reset();
+  SaveData& first = project::Standalone::getSavedData(SaveData::STORE_NAME);
+  first.coinCount = 321;
+  first.SetSavedData();
+  // Dropped while the class set-up stays done.
+  project::Standalone::mSaveData0.reset();
+  SaveData& again = project::Standalone::getSavedData(SaveData::STORE_NAME);
+  EXPECT_EQ(project::Standalone::saveRecord().get(), &again);
+  EXPECT_EQ(again.coinCount, 321);
+  project::Standalone::reset();
+  plox::Data::COOKIE_ID = cookie;
+  plox::Benchmark::ON_MENU = onMenu;
+  plox::LevelEditor::isEnabled = editor;
 }
 
 }  // namespace
