@@ -1,10 +1,10 @@
 // The framework's screen scan run on the game's own pack: every screen is made in its layer and
 // centred on the stage, its widgets bind, the configuration is read, and every screen shows and
 // ticks.
-#include "../../plox/screens/ScreensFixture.hpp"
 #include "plox/system/util/encoder/XMLCodec.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The slider's travel, handle placement, bar friction, steps and handle length.
-#include "ScreensFixture.hpp"
 #include "plox/gui/Slider.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "ScreensFixture.hpp"
 #include "plox/system/util/encoder/XMLCodec.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {

@@ -14,9 +14,9 @@
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/Level.hpp"
 #include "plox/game/Score.hpp"
-#include "plox/screens/ScreensFixture.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/core/Trace.hpp"
+#include "support/ScreensFixture.hpp"
 
 using plox::Data;
 using plox::GameScreen;

@@ -21,12 +21,12 @@
 #include "plox/game/Level.hpp"
 #include "plox/game/LevelEditor.hpp"
 #include "plox/game/Score.hpp"
-#include "plox/screens/ScreensFixture.hpp"
 #include "plox/system/Music.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/JSON.hpp"
+#include "support/ScreensFixture.hpp"
 
 using com::brevonic::MixPanelHelper;
 using plox::GameScreen;

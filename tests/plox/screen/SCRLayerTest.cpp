@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ScreensFixture.hpp"
 #include "plox/system/util/Depth.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {

@@ -1,5 +1,5 @@
 // The settings toggles: stored volumes applied at once, M switching music and sound together.
-#include "ScreensFixture.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {

@@ -11,12 +11,12 @@
 #include "plox/game/GameLogic.hpp"
 #include "plox/game/Level.hpp"
 #include "plox/game/LevelEditor.hpp"
-#include "plox/screens/ScreensFixture.hpp"
 #include "plox/system/Data.hpp"
 #include "plox/system/Music.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/ScreensFixture.hpp"
 
 using plox::GameScreen;
 using project::Screen_Game;

@@ -1,7 +1,7 @@
 // Alignment: centring, fitting, grids and the margin system.
 #include <vector>
 
-#include "ScreensFixture.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {

@@ -6,12 +6,12 @@
 #include <fstream>
 #include <string>
 
-#include "ScreensFixture.hpp"
 #include "plox/system/Load.hpp"
 #include "runtime/core/Trace.hpp"
 #include "runtime/net/Network.hpp"
 #include "support/NetTestSupport.hpp"
 #include "support/SamplePackage.hpp"
+#include "support/ScreensFixture.hpp"
 
 namespace screentest {
 namespace {
