@@ -5,6 +5,7 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/AtomicFile.hpp"
+#include "runtime/io/Browser.hpp"
 #include "runtime/io/ClassAliases.hpp"
 #include "runtime/io/FileDialog.hpp"
 #include "runtime/io/SharedObject.hpp"
@@ -40,6 +41,7 @@ void resetRuntime() {
   SharedObject::resetForTests();
   SharedObject::setStorageDirectory("");
   FileDialog::setCurrent(nullptr);
+  Browser::setOpener(nullptr);
   ClassAliases::clear();
   AtomicFile::failReadsForTests(0);
   NativeApplication::resetForTests();

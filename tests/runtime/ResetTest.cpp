@@ -18,6 +18,8 @@
 #include "runtime/display/Sprite.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/AtomicFile.hpp"
+#include "runtime/io/Browser.hpp"
+#include "runtime/io/BrowserOpener.hpp"
 #include "runtime/io/ClassAliases.hpp"
 #include "runtime/io/FileDialog.hpp"
 #include "runtime/io/SharedObject.hpp"
@@ -132,6 +134,8 @@ TEST_F(ResetTest, PutsEveryAreaBackToItsDefault) {
        }},
       {"file dialog", [&] { FileDialog::setCurrent(dialog); },
        [&] { return &FileDialog::current() != dialog.get(); }},
+      {"browser opener", [&] { Browser::setOpener(std::make_shared<RecordingBrowserOpener>()); },
+       [] { return dynamic_cast<SystemBrowserOpener*>(&Browser::opener()) != nullptr; }},
       {"failing reads", [] { AtomicFile::failReadsForTests(EIO); },
        [&] { return AtomicFile::read(file) == "kept"; }},
       {"application state", [] { NativeApplication::nativeApplication().activate(); },
