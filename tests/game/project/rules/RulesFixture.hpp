@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/com/brevonic/MixPanelHelper.hpp"
 #include "game/project/Destructible.hpp"
 #include "game/project/Game.hpp"
 #include "game/project/Launcher.hpp"
