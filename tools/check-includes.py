@@ -72,6 +72,9 @@ ALLOWED = {
 ROOMS = {r: r for r in RUNTIME + ["runtime/video/decoder"]}
 ROOMS.update(
     {
+        # The reset of every runtime static: the one runtime source that includes every area.
+        "runtime/Reset.hpp": "runtime",
+        "runtime/Reset.cpp": "runtime",
         "plox/Plox.hpp": "plox/Plox.hpp",
         "plox/Plox.cpp": "plox",
         "plox/Services.hpp": "plox",

@@ -30,6 +30,11 @@ class Game : public plox::GameLogic {
   static inline std::function<std::shared_ptr<SaveData>()> saveRecord;
   // Told the destroyed percentage after each burst of explosions (the game screen shows it).
   static inline std::function<void(std::int32_t)> onPercent;
+  // Forgets both hooks (tests, restarts). Not `reset`: that name is the level flow's own step.
+  static void resetClass() {
+    saveRecord = nullptr;
+    onPercent = nullptr;
+  }
 
   // Made by the game screen with its clip, after the level flow's own construction.
   explicit Game(ClipPtr clip);

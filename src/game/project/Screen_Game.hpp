@@ -24,6 +24,8 @@ class Screen_Game : public plox::GameScreen {
   // The destroyed percentage the level rules last reported; 0 whenever the screen becomes
   // current.
   static inline std::int32_t percentComplete = 0;
+  // Back to 0 (tests, restarts). Not `reset`: that name is the screen manager's own.
+  static void resetClass() { percentComplete = 0; }
   // The finish button's alpha while unusable and once usable.
   static constexpr double FINISH_DIMMED = 0.5;
   static constexpr std::int32_t FINISH_AT = 80;

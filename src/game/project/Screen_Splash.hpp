@@ -13,6 +13,8 @@ namespace project {
 class Screen_Splash : public plox::GameScreen {
  public:
   static inline bool AT_SPLASH_SCREEN = true;
+  // Back to true (tests, restarts). Not `reset`: that name is the screen manager's own.
+  static void resetClass() { AT_SPLASH_SCREEN = true; }
 
   explicit Screen_Splash(ClipPtr clip, std::optional<std::string> screenName = std::nullopt)
       : GameScreen(std::move(clip), std::move(screenName)) {}

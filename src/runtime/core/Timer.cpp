@@ -10,7 +10,7 @@ namespace runtime {
 namespace {
 struct Scheduler {
   std::vector<std::shared_ptr<Timer*>> running;  // life tokens, in start order
-  std::size_t maxCatchUp = 1000;
+  std::size_t maxCatchUp = Timer::kDefaultMaxCatchUp;
 };
 Scheduler& scheduler() {
   static Scheduler s;
@@ -125,6 +125,14 @@ std::size_t Timer::runningCount() { return scheduler().running.size(); }
 std::size_t Timer::maxCatchUp() { return scheduler().maxCatchUp; }
 void Timer::setMaxCatchUp(std::size_t periods) {
   scheduler().maxCatchUp = std::max<std::size_t>(1, periods);
+}
+
+void Timer::resetAll() {
+  // A snapshot: each stop takes its timer off the list.
+  const std::vector<Token> running = scheduler().running;
+  for (const Token& token : running)
+    if (Timer* t = *token) t->stop();
+  scheduler().maxCatchUp = kDefaultMaxCatchUp;
 }
 
 }  // namespace runtime

@@ -19,6 +19,8 @@ class Timer : public EventDispatcher {
  public:
   // Delays below this are raised to it: a zero delay would fire without end.
   static constexpr double kMinDelayMs = 1;
+  // Periods one timer may fire in one poll until setMaxCatchUp says otherwise.
+  static constexpr std::size_t kDefaultMaxCatchUp = 1000;
 
   explicit Timer(double delayMs, int repeatCount = 0);
   ~Timer() override;
@@ -48,6 +50,9 @@ class Timer : public EventDispatcher {
   static std::size_t runningCount();
   static std::size_t maxCatchUp();
   static void setMaxCatchUp(std::size_t periods);
+  // Stops every running timer (each keeps its count, as stop() does) and puts the catch-up
+  // limit back to its default (tests, restarts). The timers stay their owners' to start again.
+  static void resetAll();
 
  private:
   // Life token: points at the timer until it dies, so a poll can tell.

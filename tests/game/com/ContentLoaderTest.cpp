@@ -17,7 +17,7 @@
 #include "runtime/display/Bitmap.hpp"
 #include "runtime/io/Browser.hpp"
 #include "runtime/net/Network.hpp"
-#include "support/Fixture.hpp"
+#include "support/GameFixture.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/NetTestSupport.hpp"
 
@@ -41,10 +41,10 @@ std::string dotPng() {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class FeaturedTest : public testsupport::FrameworkTest {
+class FeaturedTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
+    GameTest::SetUp();
     runtime::Network::setTotalTimeoutMs(1e9);
     server.serve("/list.xml", LIST, 200, "text/xml");
     server.serve("/bad.xml", "<data><games><game>", 200, "text/xml");
@@ -57,10 +57,7 @@ class FeaturedTest : public testsupport::FrameworkTest {
   }
   void TearDown() override {
     server.stop();
-    runtime::Browser::setOpener(nullptr);
-    FeaturedGameItem::reset();
-    FrameworkTest::TearDown();
-    runtime::Network::reset();
+    GameTest::TearDown();
   }
 
   // The list with its icon addresses on this server.

@@ -12,6 +12,7 @@
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/services/Capabilities.hpp"
 #include "runtime/services/LaunchParameters.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 
@@ -24,29 +25,21 @@ const char* IOS_ID = "ffffffff-0000-1111-2222-333333333333";
 const char* IOS_KEY = "ZYXWVUTSRQ9876543210";
 const char* TOKEN = "0123456789abcdef0123456789abcdef";
 
-class HelpersTest : public ::testing::Test {
+class HelpersTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
+    GameTest::SetUp();
     dir =
         std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
         ("helpers-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     runtime::SharedObject::setStorageDirectory(dir.string());
-    runtime::LaunchParameters::reset();
-    runtime::Capabilities::resetForTests();
     wall = std::make_shared<runtime::ScriptedOfferWall>();
     runtime::OfferWall::setInstance(wall);
-    TapJoyHelper::reset();
-    MixPanelHelper::reset();
   }
   void TearDown() override {
-    TapJoyHelper::reset();
-    MixPanelHelper::reset();
-    runtime::OfferWall::setInstance(nullptr);
-    runtime::LaunchParameters::reset();
-    runtime::Capabilities::resetForTests();
-    runtime::SharedObject::setStorageDirectory("");
+    GameTest::TearDown();
     std::filesystem::remove_all(dir);
   }
   void offerWallSettings() {

@@ -15,6 +15,7 @@
 #include "runtime/display/MovieClip.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/render/Renderer.hpp"
+#include "support/GameFixture.hpp"
 
 using namespace runtime;
 
@@ -22,7 +23,7 @@ namespace {
 
 enum class Kind { Clip, Text, Button, Choice, Toggle, Display, Message };
 
-struct Pack : testing::Test {
+struct Pack : testsupport::GameTest {
   static void SetUpTestSuite() {
     lib = AssetLibrary::openFolder(PLOX_SOURCE_DIR "/assets", nullptr, true);
     root = lib->createRoot();

@@ -4,17 +4,12 @@
 #include "plox/system/util/encoder/XMLCodec.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/GameFixture.hpp"
 #include "support/ScreensFixture.hpp"
 
 namespace {
 
-class PackScreens : public screentest::ScreensTest {
- protected:
-  void TearDown() override {
-    ScreensTest::TearDown();
-    runtime::SoundLibrary::clear();
-  }
-};
+using PackScreens = testsupport::GameTestOn<screentest::ScreensTest>;
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/services/Capabilities.hpp"
 #include "runtime/services/LaunchParameters.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 
@@ -63,26 +64,19 @@ bool hasLine(const runtime::TraceCapture& trace, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-class SaveDataTest : public ::testing::Test {
+class SaveDataTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
+    GameTest::SetUp();
     dir = std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
           ("savedata-" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     runtime::SharedObject::setStorageDirectory(dir.string());
-    runtime::SharedObject::resetForTests();
-    runtime::LaunchParameters::reset();
-    runtime::Capabilities::resetForTests();
-    com::brevonic::MixPanelHelper::reset();
-    plox::Data::clear();
   }
   void TearDown() override {
-    com::brevonic::MixPanelHelper::reset();
-    plox::Data::clear();
-    runtime::SharedObject::resetForTests();
-    runtime::SharedObject::setStorageDirectory("");
+    GameTest::TearDown();
     std::filesystem::remove_all(dir);
   }
 

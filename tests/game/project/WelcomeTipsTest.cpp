@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "game/project/WelcomeTips.hpp"
+#include "support/GameFixture.hpp"
 
 namespace {
 
+class WelcomeTips : public testsupport::GameTest {};
+
 // The six tips come back in document order as plain sentences; a percent sign or a colon in a
 // tip must not turn it into a number or split it.
-TEST(WelcomeTips, SixTipsInDocumentOrder) {
+TEST_F(WelcomeTips, SixTipsInDocumentOrder) {
   const auto tips = project::WelcomeTips::list();
   ASSERT_EQ(tips.size(), 6u);
   EXPECT_EQ(tips.front(),

@@ -16,12 +16,13 @@
 #include "runtime/display/Shape.hpp"
 #include "runtime/display/Stage.hpp"
 #include "runtime/display/Timeline.hpp"
+#include "support/GameFixture.hpp"
 
 using namespace runtime;
 
 namespace {
 
-struct Symbols : testing::Test {
+struct Symbols : testsupport::GameTest {
   static void SetUpTestSuite() {
     registry = std::make_unique<ClassRegistry>();
     symbols::registerClasses(*registry);
@@ -155,8 +156,9 @@ TEST_F(Symbols, SpringParticleSwingsAroundItsOriginAndRespawnsWhenBackOnStage) {
   EXPECT_DOUBLE_EQ(particle->vx, -1);
 }
 
-TEST(GPUWrapper, StartAndStopDoNothingUntilInitThenShowTheBasePicture) {
-  project::GPUWrapper::reset();
+class GPUWrapper : public testsupport::GameTest {};
+
+TEST_F(GPUWrapper, StartAndStopDoNothingUntilInitThenShowTheBasePicture) {
   project::GPUWrapper::start();
   EXPECT_FALSE(project::GPUWrapper::running());
   project::GPUWrapper::stop();

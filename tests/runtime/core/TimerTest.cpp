@@ -170,3 +170,27 @@ TEST_F(TimerTest, LoweringTheRepeatCountStopsATimerPastIt) {
   EXPECT_FALSE(t.running());
   EXPECT_EQ(t.currentCount(), 3);
 }
+
+TEST_F(TimerTest, ResetAllStopsEveryTimerAndRestoresTheCatchUpLimit) {
+  Timer a(100), b(50, 10);
+  watch(a, "a");
+  watch(b, "b");
+  a.start();
+  b.start();
+  step(100);
+  ASSERT_EQ(log_, (std::vector<std::string>{"a1", "b1", "b2"}));
+  Timer::setMaxCatchUp(3);
+
+  Timer::resetAll();
+  EXPECT_FALSE(a.running());
+  EXPECT_FALSE(b.running());
+  EXPECT_EQ(Timer::runningCount(), 0u);
+  EXPECT_EQ(Timer::maxCatchUp(), Timer::kDefaultMaxCatchUp);
+  step(1000);
+  EXPECT_EQ(log_, (std::vector<std::string>{"a1", "b1", "b2"})) << "a stopped timer fired";
+  // Each keeps its count, as a stop does, and its owner may start it again.
+  EXPECT_EQ(b.currentCount(), 2);
+  b.start();
+  step(50);
+  EXPECT_EQ(log_.back(), "b3");
+}

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -118,46 +119,53 @@ TEST_F(LoopbackListenerTest, SpareAndSlowConnectionsDoNotEndIt) {
   EXPECT_EQ(heads.size(), 1u);
 }
 
-TEST_F(LoopbackListenerTest, EndsWithoutAnAnswerOnTwoRequestsAMalformedOneOrTheTimeOut) {
-  struct Case {
-    const char* why;
-    std::vector<std::string> requests;
-    std::optional<double> advanceMs;
-    Ending expected;
-  };
+struct EndingCase {
+  const char* why;
+  std::vector<std::string> requests;
+  std::optional<double> advanceMs;
+  Ending expected;
+};
+void PrintTo(const EndingCase& c, std::ostream* os) { *os << c.why; }
+
+std::vector<EndingCase> endingCases() {
   const std::string big(LoopbackListener::MAX_REQUEST_BYTES + 10, 'a');
-  const Case cases[] = {
-      {"two requests",
+  return {
+      {"TwoRequests",
        {"GET /a HTTP/1.1\r\n\r\n", "GET /b HTTP/1.1\r\n\r\n"},
        {},
        Ending::SeveralRequests},
-      {"malformed", {"GET / HTTP/9\r\n\r\n"}, {}, Ending::Malformed},
-      {"oversized", {"GET /" + big}, {}, Ending::Malformed},
-      {"silence", {}, 60001, Ending::TimedOut},
+      {"Malformed", {"GET / HTTP/9\r\n\r\n"}, {}, Ending::Malformed},
+      {"Oversized", {"GET /" + big}, {}, Ending::Malformed},
+      {"Silence", {}, 60001, Ending::TimedOut},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.why);
-    SetUp();
-    std::vector<std::unique_ptr<Client>> clients;
-    for (const auto& request : c.requests) {
-      clients.push_back(std::make_unique<Client>(listener->port()));
-      clients.back()->send(request);
-    }
-    if (c.advanceMs) clock_->advance(*c.advanceMs);
-    ASSERT_TRUE(pollUntil([&] { return ended(); }));
-    EXPECT_TRUE(heads.empty());
-    EXPECT_EQ(ending, c.expected) << failure;
-    EXPECT_FALSE(listener->listening());
-    for (const auto& client : clients) {
-      const std::string reply = client->reply();
-      EXPECT_EQ(reply.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << reply;
-      EXPECT_NE(reply.find("\r\n\r\nfailed"), std::string::npos);
-    }
-    TearDown();
-    heads.clear();
-    ending.reset();
+}
+
+class LoopbackListenerEnding : public LoopbackListenerTest,
+                               public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(LoopbackListenerEnding, EndsWithoutAnAnswerOnTwoRequestsAMalformedOneOrTheTimeOut) {
+  const EndingCase& c = GetParam();
+  std::vector<std::unique_ptr<Client>> clients;
+  for (const auto& request : c.requests) {
+    clients.push_back(std::make_unique<Client>(listener->port()));
+    clients.back()->send(request);
+  }
+  if (c.advanceMs) clock_->advance(*c.advanceMs);
+  ASSERT_TRUE(pollUntil([&] { return ended(); }));
+  EXPECT_TRUE(heads.empty());
+  EXPECT_EQ(ending, c.expected) << failure;
+  EXPECT_FALSE(listener->listening());
+  for (const auto& client : clients) {
+    const std::string reply = client->reply();
+    EXPECT_EQ(reply.rfind("HTTP/1.1 400 Bad Request\r\n", 0), 0u) << reply;
+    EXPECT_NE(reply.find("\r\n\r\nfailed"), std::string::npos);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Endings, LoopbackListenerEnding, ::testing::ValuesIn(endingCases()),
+                         [](const ::testing::TestParamInfo<EndingCase>& p) {
+                           return std::string(p.param.why);
+                         });
 
 TEST_F(LoopbackListenerTest, TheTimeOutSaysHowLongItWaited) {
   clock_->advance(60001);

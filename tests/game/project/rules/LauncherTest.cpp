@@ -1,4 +1,6 @@
 // The launcher's aim and its states.
+#include <ostream>
+
 #include "RulesFixture.hpp"
 
 namespace rulestest {
@@ -11,29 +13,33 @@ struct AimCase {
   double dx, dy;  // the pointer's move from the handle at rest (0, 20)
   double x, y;    // where the handle ends
 };
+void PrintTo(const AimCase& c, std::ostream* os) { *os << c.what; }
 
-TEST_F(RulesTest, TheHandleStaysWithinReachAndBelowTheCentre) {
-  const AimCase cases[] = {
-      {"no move", 0, 0, 0, 20},
-      {"above the centre", 0, -200, 0, 20},
-      {"straight down, far", 0, 400, 0, 105},
-      // Held at 105 along the pointer's direction, then raised to y 20: a little beyond the
-      // reach, which the aim at the release takes back along the new direction.
-      {"far to the right", 300, 0, 103.14, 20},
-      {"far down and left", -200, 200, -70.63, 77.69},
-  };
-  for (const AimCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
-    makeGame();
-    startLevel();
-    pull(c.dx, c.dy);
-    EXPECT_NEAR(Launcher::center->x(), c.x, 0.5);
-    EXPECT_NEAR(Launcher::center->y(), c.y, 0.5);
-    EXPECT_LE(Launcher::power, 106);
-  }
+class HandleAim : public RulesTest, public ::testing::WithParamInterface<AimCase> {};
+
+TEST_P(HandleAim, TheHandleStaysWithinReachAndBelowTheCentre) {
+  const AimCase& c = GetParam();
+  makeGame();
+  startLevel();
+  pull(c.dx, c.dy);
+  EXPECT_NEAR(Launcher::center->x(), c.x, 0.5);
+  EXPECT_NEAR(Launcher::center->y(), c.y, 0.5);
+  EXPECT_LE(Launcher::power, 106);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pulls, HandleAim,
+                         ::testing::Values(AimCase{"NoMove", 0, 0, 0, 20},
+                                           AimCase{"AboveTheCentre", 0, -200, 0, 20},
+                                           AimCase{"StraightDownFar", 0, 400, 0, 105},
+                                           // Held at 105 along the pointer's direction, then
+                                           // raised to y 20: a little beyond the reach, which
+                                           // the aim at the release takes back along the new
+                                           // direction.
+                                           AimCase{"FarToTheRight", 300, 0, 103.14, 20},
+                                           AimCase{"FarDownAndLeft", -200, 200, -70.63, 77.69}),
+                         [](const ::testing::TestParamInfo<AimCase>& p) {
+                           return std::string(p.param.what);
+                         });
 
 TEST_F(RulesTest, APressAndReleaseWithoutAMoveLaunchesAtPower20) {
   makeGame();

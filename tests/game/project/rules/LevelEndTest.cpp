@@ -1,5 +1,7 @@
 // How a level ends: the percentages, the bonuses, the unlock and the save record, and that a
 // level ends once.
+#include <ostream>
+
 #include "RulesFixture.hpp"
 #include "plox/system/GameScreen.hpp"
 #include "runtime/display/Bitmap.hpp"
@@ -15,34 +17,39 @@ struct EndCase {
   bool passed;
   double clearscore;
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.percent << "%"; }
 
-TEST_F(RulesTest, EndPercentagesDecidePassAndClearBonus) {
-  const EndCase cases[] = {{79, false, 7}, {80, true, 0}, {97, true, 0}, {98, true, 500}};
-  for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.percent);
-    TearDown();
-    SetUp();
-    makeGame(100, 100);
-    startLevel();
-    ASSERT_EQ(Destructible::totalPixels, 10000);
-    Data::set("clearscore", 7);  // a lost level leaves it as it was
-    saved->currentLevel = 0;
-    saved->lastPassedLevel = 0;
-    destroyRows(c.percent);
-    game->onEndLevel();
-    EXPECT_EQ(Destructible::percentDestroyed, c.percent);
-    EXPECT_EQ(plox::GameLogic::isWinner, c.passed);
-    EXPECT_TRUE(plox::GameLogic::isEnded);
-    EXPECT_EQ(Data::get("clearscore"), c.clearscore);
-    // Three basic bombs left, 50 each.
-    EXPECT_EQ(Data::get("minescore"), 150);
-    EXPECT_EQ(static_cast<double>(saved->lastPassedLevel), c.passed ? 1 : 0);
-    if (!c.passed) {
-      EXPECT_EQ(plox::GameLogic::lastPlayedLevel, "0");
-    }
-    EXPECT_FALSE(project::Launcher::mine);  // the flow's stop unloads the launcher
+class LevelEnd : public RulesTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(LevelEnd, EndPercentagesDecidePassAndClearBonus) {
+  const EndCase& c = GetParam();
+  makeGame(100, 100);
+  startLevel();
+  ASSERT_EQ(Destructible::totalPixels, 10000);
+  Data::set("clearscore", 7);  // a lost level leaves it as it was
+  saved->currentLevel = 0;
+  saved->lastPassedLevel = 0;
+  destroyRows(c.percent);
+  game->onEndLevel();
+  EXPECT_EQ(Destructible::percentDestroyed, c.percent);
+  EXPECT_EQ(plox::GameLogic::isWinner, c.passed);
+  EXPECT_TRUE(plox::GameLogic::isEnded);
+  EXPECT_EQ(Data::get("clearscore"), c.clearscore);
+  // Three basic bombs left, 50 each.
+  EXPECT_EQ(Data::get("minescore"), 150);
+  EXPECT_EQ(static_cast<double>(saved->lastPassedLevel), c.passed ? 1 : 0);
+  if (!c.passed) {
+    EXPECT_EQ(plox::GameLogic::lastPlayedLevel, "0");
   }
+  EXPECT_FALSE(project::Launcher::mine);  // the flow's stop unloads the launcher
 }
+
+INSTANTIATE_TEST_SUITE_P(Percentages, LevelEnd,
+                         ::testing::Values(EndCase{79, false, 7}, EndCase{80, true, 0},
+                                           EndCase{97, true, 0}, EndCase{98, true, 500}),
+                         [](const ::testing::TestParamInfo<EndCase>& p) {
+                           return std::to_string(p.param.percent) + "Percent";
+                         });
 
 TEST_F(RulesTest, PassingAnOlderLevelUnlocksNothing) {
   makeGame(100, 100);

@@ -16,6 +16,7 @@
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/bitmap/BitmapData.hpp"
 #include "runtime/display/TextField.hpp"
+#include "support/GameFixture.hpp"
 #include "support/ScreensFixture.hpp"
 
 using plox::GameScreen;
@@ -24,10 +25,10 @@ using project::Standalone;
 
 namespace {
 
-class GameScreenOnPack : public screentest::ScreensTest {
+class GameScreenOnPack : public testsupport::GameTestOn<screentest::ScreensTest> {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
+    GameTestOn::SetUp();
     plox::LevelEditor::isEnabled = false;
     project::registerBehaviors();
     GameScreen::registerClass<Screen_Game>("Screen_Game");
@@ -46,12 +47,10 @@ class GameScreenOnPack : public screentest::ScreensTest {
   void TearDown() override {
     screen.reset();
     GameScreen::reset();
-    project::Destructible::clear();
     plox::GameLogic::clear();
-    Standalone::mSaveData0.reset();
     pack.reset();
     lib.reset();
-    ScreensTest::TearDown();
+    GameTestOn::TearDown();
     plox::LevelEditor::isEnabled = true;
   }
 

@@ -16,6 +16,7 @@
 #include "plox/game/Score.hpp"
 #include "runtime/assets/AssetLibrary.hpp"
 #include "runtime/core/Trace.hpp"
+#include "support/GameFixture.hpp"
 #include "support/ScreensFixture.hpp"
 
 using plox::Data;
@@ -25,10 +26,10 @@ using project::Standalone;
 
 namespace {
 
-class ResultScreens : public screentest::ScreensTest {
+class ResultScreens : public testsupport::GameTestOn<screentest::ScreensTest> {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
+    GameTestOn::SetUp();
     GameScreen::registerClass<project::Screen_Resume>("Screen_Resume");
     GameScreen::registerClass<project::Screen_Lose>("Screen_Lose");
     GameScreen::registerClass<project::Screen_Win>("Screen_Win");
@@ -45,10 +46,9 @@ class ResultScreens : public screentest::ScreensTest {
     Screen_Splash::AT_SPLASH_SCREEN = false;
   }
   void TearDown() override {
-    Standalone::mSaveData0.reset();
     pack.reset();
     lib.reset();
-    ScreensTest::TearDown();
+    GameTestOn::TearDown();
   }
 
   // A level ended with this score and these bonuses; the flow shows the passed result.

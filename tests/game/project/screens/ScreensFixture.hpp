@@ -29,22 +29,20 @@
 #include "runtime/services/NativeApplication.hpp"
 #include "runtime/services/OfferWall.hpp"
 #include "runtime/sound/SoundLibrary.hpp"
-#include "support/Fixture.hpp"
+#include "support/GameFixture.hpp"
 
 namespace gamescreens {
 
-class GameTest : public testsupport::FrameworkTest {
+class GameTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
+    testsupport::GameTest::SetUp();
     dir_ = std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
            ("game-screens-" +
             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     runtime::SharedObject::setStorageDirectory(dir_.string());
-    runtime::SharedObject::resetForTests();
-    resetGame();
     // The global registry, as the program's own start: screens are found there by name.
     plox::Behavior::registerClasses(registry_);
     symbols::registerClasses(registry_);
@@ -55,24 +53,8 @@ class GameTest : public testsupport::FrameworkTest {
     root.reset();
     stage.reset();
     library.reset();
-    FrameworkTest::TearDown();
-    resetGame();
-    registry_.clear();
-    runtime::SharedObject::resetForTests();
-    runtime::SharedObject::setStorageDirectory("");
+    testsupport::GameTest::TearDown();
     std::filesystem::remove_all(dir_);
-  }
-
-  static void resetGame() {
-    project::Standalone::reset();
-    project::Screen_Splash::AT_SPLASH_SCREEN = true;
-    com::brevonic::TapJoyHelper::reset();
-    com::brevonic::MixPanelHelper::reset();
-    runtime::NativeApplication::resetForTests();
-    runtime::Capabilities::resetForTests();
-    runtime::LaunchParameters::reset();
-    runtime::OfferWall::setInstance(nullptr);
-    runtime::SoundLibrary::clear();
   }
 
   // The root made and started as the shell does it.

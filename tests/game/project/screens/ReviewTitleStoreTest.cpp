@@ -26,6 +26,7 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/JSON.hpp"
+#include "support/GameFixture.hpp"
 #include "support/ScreensFixture.hpp"
 
 using com::brevonic::MixPanelHelper;
@@ -35,11 +36,10 @@ using project::Standalone;
 
 namespace {
 
-class FrameScreens : public screentest::ScreensTest {
+class FrameScreens : public testsupport::GameTestOn<screentest::ScreensTest> {
  protected:
   void SetUp() override {
-    ScreensTest::SetUp();
-    MixPanelHelper::reset();
+    GameTestOn::SetUp();
     plox::LevelEditor::isEnabled = false;
     project::registerBehaviors();
     GameScreen::registerClass<project::Screen_Studio>("Screen_Studio");
@@ -60,14 +60,11 @@ class FrameScreens : public screentest::ScreensTest {
   }
   void TearDown() override {
     GameScreen::reset();
-    project::Destructible::clear();
     plox::GameLogic::clear();
     plox::Music::reset();
-    Standalone::mSaveData0.reset();
-    MixPanelHelper::reset();
     pack.reset();
     lib.reset();
-    ScreensTest::TearDown();
+    GameTestOn::TearDown();
     plox::LevelEditor::isEnabled = true;
   }
 

@@ -12,7 +12,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/com/brevonic/MixPanelHelper.hpp"
 #include "game/project/Destructible.hpp"
 #include "game/project/Game.hpp"
 #include "game/project/Launcher.hpp"
@@ -42,7 +41,7 @@
 #include "runtime/display/Timeline.hpp"
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/tween/TweenEngine.hpp"
-#include "support/Fixture.hpp"
+#include "support/GameFixture.hpp"
 #include "support/WidgetFixture.hpp"
 
 namespace rulestest {
@@ -100,18 +99,16 @@ inline const char* kConfig = R"(<data>
   </gameobjects>
 </data>)";
 
-class RulesTest : public testsupport::FrameworkTest {
+class RulesTest : public testsupport::GameTest {
  protected:
   void SetUp() override {
-    FrameworkTest::SetUp();
+    GameTest::SetUp();
     dir_ =
         std::filesystem::path(PLOX_BINARY_DIR) / "tests" /
         ("rules-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     runtime::SharedObject::setStorageDirectory(dir_.string());
-    runtime::SharedObject::resetForTests();
-    com::brevonic::MixPanelHelper::reset();
     plox::Data::COOKIE_ID = "RulesTest";
     plox::Data::init();
     stage = std::make_shared<runtime::Stage>(800, 1280);
@@ -130,15 +127,8 @@ class RulesTest : public testsupport::FrameworkTest {
 
   void TearDown() override {
     game.reset();
-    project::Game::saveRecord = nullptr;
-    project::Game::onPercent = nullptr;
-    project::Launcher::clear();
-    project::Destructible::clear();
-    FrameworkTest::TearDown();
+    GameTest::TearDown();
     saved.reset();
-    com::brevonic::MixPanelHelper::reset();
-    runtime::SharedObject::resetForTests();
-    runtime::SharedObject::setStorageDirectory("");
     std::filesystem::remove_all(dir_);
   }
 
