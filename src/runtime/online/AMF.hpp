@@ -34,8 +34,9 @@ class AMF {
   // What one value (or the values of one envelope together) may expand to: one unit for each
   // value a walk of it meets, a value named in several places counting at each, and one for each
   // byte of its texts and member names. Bytes without references always fit: every unit they
-  // hold costs at least one byte of them, and replies are smaller.
-  static constexpr std::size_t MAX_EXPANSION = std::size_t{1} << 22;
+  // hold costs at least one byte of them, and gateway replies are no larger. Kept small enough
+  // that every walk of the largest value (encoding, JSON, text form) ends quickly.
+  static constexpr std::size_t MAX_EXPANSION = std::size_t{1} << 20;
 
   // One AMF3 value; nullopt when it is outside the bounds above (the reason in `why`).
   static std::optional<std::vector<std::uint8_t>> encode3(const Value& value,

@@ -20,7 +20,7 @@ class RemotingConnection : public std::enable_shared_from_this<RemotingConnectio
   using Result = std::function<void(const Value& result)>;
   using Failure = std::function<void(const std::string& why)>;
 
-  static constexpr std::size_t MAX_REPLY_BYTES = 4u << 20;
+  static constexpr std::size_t MAX_REPLY_BYTES = 1u << 20;
 
   explicit RemotingConnection(std::string gateway);
   ~RemotingConnection();

@@ -433,7 +433,7 @@ TEST_F(ConnectTest, GatewayFailuresGoToTheErrorHandler) {
       {"/gw/garbage", "not a remoting envelope"},
       {"/gw/other", "does not answer the call"},
       {"/gw/broken", "transfer error at http://127.0.0.1"},
-      {"/gw/amplified", "not a remoting envelope (the value expands past 4194304 units)"},
+      {"/gw/amplified", "not a remoting envelope (the value expands past 1048576 units)"},
       {"/gw/garbage?key=hidden", "not an http or https address"},
   };
   for (const auto& c : cases) {

@@ -139,8 +139,8 @@ TEST(AMFTest, HostileValuesAreRefusedWithTheirReason) {
     Bytes bytes;
     std::string why;
   } cases[] = {
-      {"doubling references", doublingLevels(40), "the value expands past 4194304 units"},
-      {"text references", texts, "the value expands past 4194304 units"},
+      {"doubling references", doublingLevels(40), "the value expands past 1048576 units"},
+      {"text references", texts, "the value expands past 1048576 units"},
       {"depth through a reference", chainThroughReference(40, 30), "nesting deeper than 64"},
       {"depth inline", nested(AMF::MAX_DEPTH + 1, {0x01}), "nesting deeper than 64"},
       {"reference to itself",
@@ -212,8 +212,8 @@ TEST(AMFTest, EncoderRefusesWhatTheDecoderWouldRefuse) {
   } cases[] = {
       {"one level deeper", chain(AMF::MAX_DEPTH + 1, "bottom"), "nesting deeper than 64"},
       {"a list inside itself", cycle, "nesting deeper than 64"},
-      {"doubling levels", doubling, "the value expands past 4194304 units"},
-      {"texts", bigText, "the value expands past 4194304 units"},
+      {"doubling levels", doubling, "the value expands past 1048576 units"},
+      {"texts", bigText, "the value expands past 1048576 units"},
   };
   for (const auto& c : cases) {
     std::string why;
@@ -259,7 +259,7 @@ TEST(AMFTest, EnvelopeReadsAmf0References) {
       {"reference past the table",
        {0x0A, 0x00, 0x00, 0x00, 0x01, 0x07, 0x00, 0x05},
        "a reference to a value not read"},
-      {"doubling references", doubling, "the value expands past 4194304 units"},
+      {"doubling references", doubling, "the value expands past 1048576 units"},
   };
   for (const auto& c : cases) {
     std::string why;
