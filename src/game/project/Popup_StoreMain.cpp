@@ -80,8 +80,8 @@ void Popup_StoreMain::show() {
 
 void Popup_StoreMain::listen(const runtime::DisplayObjectPtr& object, std::function<void()> fn) {
   if (!object || listeners_.count(object.get())) return;
-  listeners_[object.get()] =
-      object->addEventListener(runtime::MouseEvent::CLICK, [fn](runtime::Event&) { fn(); });
+  listeners_[object.get()] = object->addEventListener(
+      runtime::MouseEvent::CLICK, [fn = std::move(fn)](runtime::Event&) { fn(); });
   listened_.push_back(object);
 }
 

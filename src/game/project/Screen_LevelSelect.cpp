@@ -55,9 +55,10 @@ void Screen_LevelSelect::listen(const runtime::DisplayObjectPtr& object, const c
   auto key = std::make_pair(object.get(), std::string(type));
   if (listeners_.count(key)) return;
   std::weak_ptr<runtime::DisplayObject> weakObject = object;
-  listeners_[key] = object->addEventListener(type, [weakObject, fn](runtime::Event&) {
-    if (auto o = weakObject.lock()) fn(*o);
-  });
+  listeners_[key] =
+      object->addEventListener(type, [weakObject, fn = std::move(fn)](runtime::Event&) {
+        if (auto o = weakObject.lock()) fn(*o);
+      });
   listened_.push_back(object);
 }
 

@@ -74,7 +74,7 @@ void RoomConnection::reset() {
 
 void RoomConnection::createJoin(const BackendClient::Ptr& client, const std::string& roomId,
                                 const std::string& type, bool visible, const Value& roomData,
-                                const Value& joinData, Joined ok, Failure failed) {
+                                const Value& joinData, const Joined& ok, const Failure& failed) {
   if (!client) {
     if (failed) failed(backendError("not_signed_in", "rooms need a signed-in client"));
     return;

@@ -76,7 +76,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // `failed` an error record {code, message} without secrets.
   static void createJoin(const BackendClient::Ptr& client, const std::string& roomId,
                          const std::string& type, bool visible, const Value& roomData,
-                         const Value& joinData, Joined ok, Failure failed);
+                         const Value& joinData, const Joined& ok, const Failure& failed);
 
   // One handler per type (ANY: every message), replacing an earlier one.
   void addMessageHandler(const std::string& type, Handler handler);

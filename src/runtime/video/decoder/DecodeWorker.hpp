@@ -41,7 +41,7 @@ class DecodeWorker final : private AvMedia::Output {
   // `maxBytes`: the stream's cap; `audioRate`: frames a second of the sound made, 0 for none;
   // `growing`: bytes are appended as they come (else they come whole).
   DecodeWorker(std::size_t maxBytes, int audioRate, bool growing);
-  ~DecodeWorker();
+  ~DecodeWorker() override;
   DecodeWorker(const DecodeWorker&) = delete;
   DecodeWorker& operator=(const DecodeWorker&) = delete;
 
