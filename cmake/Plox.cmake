@@ -2,7 +2,9 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/Gcc12Warnings.cmake)
 
-set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+# Also a class with virtual functions whose destructor is not virtual, and C-style casts, which
+# hide what a cast may do.
+set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
 if(PLOX_WERROR)
   list(APPEND PLOX_WARNINGS -Werror)
 endif()
