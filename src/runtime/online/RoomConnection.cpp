@@ -160,7 +160,8 @@ void RoomConnection::disconnect() {
 void RoomConnection::sendFrame(const Value& object) {
   const auto json = JSON::stringify(object);
   if (!json || !socket_) return;
-  socket_->send(frameOf(*json));
+  // A refused frame needs nothing here: the socket reports its error or is closed already.
+  (void)socket_->send(frameOf(*json));
 }
 
 bool RoomConnection::send(const std::string& type, const Value& value) {

@@ -46,7 +46,7 @@ class DecodeWorker final : private AvMedia::Output {
   DecodeWorker& operator=(const DecodeWorker&) = delete;
 
   // Main thread: more bytes; false (and the worker fails) past the cap.
-  bool append(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool append(std::span<const std::uint8_t> bytes);
   // Main thread: no more bytes follow.
   void finish();
   // Main thread: the playhead moved to `seconds`; pictures and sound start over there.
