@@ -98,7 +98,7 @@ class FrameLoop {
   bool frameDue(double nowMs) const { return nowMs + DUE_SLACK_MS >= nextFrameMs_; }
   void render();
   bool hasScreenshot(long tick) const;
-  bool writeScreenshots(long tick);
+  [[nodiscard]] bool writeScreenshots(long tick);
 
   runtime::Stage& stage_;
   runtime::Renderer renderer_;
