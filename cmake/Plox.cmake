@@ -2,7 +2,9 @@
 
 include(${CMAKE_CURRENT_LIST_DIR}/Gcc12Warnings.cmake)
 
-set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+# Also a class with virtual functions whose destructor is not virtual, and C-style casts, which
+# hide what a cast may do.
+set(PLOX_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast)
 if(PLOX_WERROR)
   list(APPEND PLOX_WARNINGS -Werror)
 endif()
@@ -10,6 +12,11 @@ endif()
 # false positive (see Gcc12Warnings.cmake), which their string building meets in many files,
 # stays a warning there instead of failing the build.
 set(PLOX_TEST_WARNINGS ${PLOX_WARNINGS})
+# A test may drop a result on purpose (a parse run for its trace alone); there a dropped
+# [[nodiscard]] result stays a warning.
+if(PLOX_WERROR)
+  list(APPEND PLOX_TEST_WARNINGS -Wno-error=unused-result)
+endif()
 if(PLOX_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   list(APPEND PLOX_TEST_WARNINGS -Wno-error=restrict)
 endif()

@@ -36,7 +36,7 @@ RUNTIME = [
 ]
 
 # Room -> the rooms it is drawn on. "runtime" stands for every runtime folder above, not the video
-# decoder, which only the program links.
+# decoder nor the SDL sound device, which only the program links.
 ALLOWED = {
     "runtime/core": [],
     "runtime/bitmap": ["runtime/core"],
@@ -49,6 +49,7 @@ ALLOWED = {
     "runtime/sound": ["runtime/net"],
     "runtime/video": ["runtime/display", "runtime/sound"],
     "runtime/video/decoder": ["runtime/video"],
+    "runtime/sound/sdl": ["runtime/sound"],
     "runtime/analytics": ["runtime/net", "runtime/io"],
     "runtime/online": ["runtime/net", "runtime/io"],
     "runtime/assets": ["runtime/display", "runtime/sound"],
@@ -65,11 +66,11 @@ ALLOWED = {
     # The composition root: start-up (Plox.cpp) and the reset of every static (Services).
     "plox": ["plox/game", "plox/apps"],
     "game": ["plox"],
-    "app": ["game", "runtime/video/decoder"],
+    "app": ["game", "runtime/video/decoder", "runtime/sound/sdl"],
 }
 
 # Path prefix under src/ -> room.
-ROOMS = {r: r for r in RUNTIME + ["runtime/video/decoder"]}
+ROOMS = {r: r for r in RUNTIME + ["runtime/video/decoder", "runtime/sound/sdl"]}
 ROOMS.update(
     {
         # The reset of every runtime static: the one runtime source that includes every area.
@@ -98,6 +99,7 @@ FORWARDERS = {
     "plox/system/Benchmark.hpp": "plox/screen/Benchmark.hpp",
     "plox/system/BenchmarkContent.hpp": "plox/screen/BenchmarkContent.hpp",
     "plox/system/Services.hpp": "plox/Services.hpp",
+    "runtime/sound/SdlSoundDevice.hpp": "runtime/sound/sdl/SdlSoundDevice.hpp",
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')

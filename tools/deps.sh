@@ -4,7 +4,7 @@ PLOX_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libcairo2-dev libpango1.0-dev librsvg2-dev libgdk-pixbuf-2.0-dev
   libpugixml-dev nlohmann-json3-dev libcurl4-openssl-dev libarchive-dev zlib1g-dev libcpp-httplib-dev libssl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-  clang-format
+  clang-format clang-tidy
   desktop-file-utils librsvg2-bin
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )

@@ -106,7 +106,7 @@ class FrameLoop {
   // Renders what the screenshots of a tick show; returns the renderer that holds it.
   const runtime::Renderer* renderScreenshot();
   bool hasScreenshot(long tick) const;
-  bool writeScreenshots(long tick);
+  [[nodiscard]] bool writeScreenshots(long tick);
 
   runtime::Stage& stage_;
   runtime::Renderer renderer_;

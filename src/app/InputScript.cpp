@@ -49,7 +49,8 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
     auto fail = [&](const std::string& msg) -> void {
-      std::string why = name + ":" + std::to_string(lineNo) + ": " + msg;
+      std::string why = name;
+      why.append(":").append(std::to_string(lineNo)).append(": ").append(msg);
       // Words of another encoding read as no tick or event at all: say which bytes.
       std::size_t at = 0;
       if (!runtime::utf8Problem(line, &at).empty())

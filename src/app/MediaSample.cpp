@@ -25,7 +25,9 @@ std::string seconds(double s) {
 }  // namespace
 
 void MediaSample::init() {
-  const runtime::Value record = plox::Data::config["media"];
+  // A handle of its own: what filling the fields runs may replace the configuration.
+  const runtime::Value record =  // NOLINT(performance-unnecessary-copy-initialization)
+      plox::Data::config["media"];
   if (!record.isNode()) {
     say("the configuration holds no \"media\" record: nothing to play");
     return;

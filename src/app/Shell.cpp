@@ -10,14 +10,13 @@
 #include "runtime/assets/AssetError.hpp"
 #include "runtime/assets/ClassRegistry.hpp"
 #include "runtime/core/Event.hpp"
-#include "runtime/core/Timer.hpp"
 #include "runtime/display/TextField.hpp"
 #include "runtime/io/Browser.hpp"
 #include "runtime/io/SharedObject.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/services/NativeApplication.hpp"
-#include "runtime/sound/SdlSoundDevice.hpp"
 #include "runtime/sound/SoundMixer.hpp"
+#include "runtime/sound/sdl/SdlSoundDevice.hpp"
 #include "runtime/video/decoder/AvVideoDecoder.hpp"
 
 namespace app {
@@ -146,7 +145,6 @@ int Shell::run() {
   native.setIdleModeHook([this](runtime::SystemIdleMode mode) {
     if (presenter_) presenter_->keepAwake(mode == runtime::SystemIdleMode::KEEP_AWAKE);
   });
-  runtime::Timer::setMaxCatchUp(FrameLoop::MAX_CATCH_UP);
   // Videos play through the program's decoder, installed before the root is built (which may
   // play one at once); the shell's end puts back whatever was installed before.
   previousDecoder_ = runtime::NetStream::setDecoderFactory(nullptr);

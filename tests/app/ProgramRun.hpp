@@ -172,7 +172,7 @@ inline void expectSimilar(const fs::path& actual, const fs::path& reference,
   // shown differs in thousands.
   if (bad > 300) {
     fs::path out = fs::path(PLOX_BINARY_DIR) / ("diff-" + name + ".png");
-    diff->encodePNG(out.string());
+    (void)diff->encodePNG(out.string());  // a help for the reader of the failure
     ADD_FAILURE() << name << ": " << bad << " pixels differ from " << reference << "; see " << out;
   }
 }

@@ -66,7 +66,7 @@ void Connect::getPostsByCategory(const Value& category, const Answer& callback) 
 void Connect::saveComment(const Value& record, const Answer& callback, bool postToWall) {
   save(record, "Comment", callback);
   if (!postToWall) return;
-  const Value text = record["text"];
+  const Value& text = record["text"];
   postWall(user_id, text.isString() ? text.asString() : "", appURL, commentPicture,
            "I commented at " + appNAME, commentDescription);
 }
@@ -102,12 +102,12 @@ void Connect::getNodes(const Answer& callback) {
 }
 
 Value Connect::getNodeChildsFrom(const Value& key, const Value& nodes, const Value& list) {
-  const Value keys = list.isNode() ? list : Value::list({key});
+  Value keys = list.isNode() ? list : Value::list({key});
   for (const Value& node : entries(nodes)) {
     if (!node.isNode()) continue;
-    const Value parent = node["parentNode"];
+    const Value& parent = node["parentNode"];
     if (parent.isNullish() || !(parent == key)) continue;
-    const Value child = node["key"];
+    const Value& child = node["key"];
     // A key already listed is not entered again, so a cycle ends.
     if (child.isNullish() || contains(keys, child)) continue;
     keys.push(child);

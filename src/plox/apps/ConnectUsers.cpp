@@ -249,7 +249,7 @@ void Connect::getFriendScores(const Answer& callback) {
 void Connect::friendScoresIn(const Value& results) {
   std::vector<Value> best;
   for (const Value& list : entries(results)) {
-    const Value first = list[0];
+    const Value& first = list[0];
     if (!Connect::idText(first["userId"]).empty()) best.push_back(first);
   }
   const Value scores = byScore(std::move(best));
@@ -316,7 +316,8 @@ void Connect::getMessages(const Answer& callback) {
 
 void Connect::markMessageAsRead(const Value& message) {
   if (!client_ || !message.isNode()) return;
-  const Value user = message["user"];
+  // A copy: the field is taken off the message below and put back after.
+  const Value user = message["user"];  // NOLINT(performance-unnecessary-copy-initialization)
   const bool hadUser = message.has("user");
   message.remove("user");
   message.set("isRead", true);

@@ -85,7 +85,7 @@ void note(const char* part, const std::vector<std::string>& keys, bool on) {
     }
   }
   // A store that cannot be written keeps the notes for this run; it traced why.
-  store->flush();
+  (void)store->flush();
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ std::vector<runtime::Point> BenchmarkContent::graphPoints(const std::vector<doub
   const bool flat = !(range > 0) || !std::isfinite(range);
   for (std::size_t i = 0; i < samples.size(); ++i) {
     const double y = flat ? -GRAPH_HEIGHT / 2 : -GRAPH_HEIGHT * (samples[i] - lowest) / range;
-    points.push_back({static_cast<double>(i) * step, y});
+    points.emplace_back(static_cast<double>(i) * step, y);
   }
   return points;
 }

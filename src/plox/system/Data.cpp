@@ -286,7 +286,8 @@ void Data::setCookie(const std::string& key, runtime::Value v) {
 }
 
 void Data::flush() {
-  if (auto& store = cookie().store) store->flush();
+  // A store that cannot be written keeps the values for this run; it traced why.
+  if (auto& store = cookie().store) (void)store->flush();
 }
 
 bool Data::cookieOpen() { return cookieData() != nullptr; }

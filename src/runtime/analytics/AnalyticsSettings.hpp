@@ -21,8 +21,8 @@ struct AnalyticsSettings {
   static AnalyticsSettings fromEnvironment(std::string_view prefix);
   // A JSON object with "endpoint" and "token" texts. A missing file gives empty settings;
   // an unreadable or malformed one gives nullopt and `error`.
-  static std::optional<AnalyticsSettings> fromFile(const std::filesystem::path& file,
-                                                   std::string* error = nullptr);
+  [[nodiscard]] static std::optional<AnalyticsSettings> fromFile(const std::filesystem::path& file,
+                                                                 std::string* error = nullptr);
   // The file's settings with the environment's on top.
   static AnalyticsSettings load(const std::filesystem::path& file, std::string_view prefix);
 

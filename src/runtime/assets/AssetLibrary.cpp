@@ -156,6 +156,7 @@ void AssetLibrary::loadFiles(const AssetSymbol& symbol) {
                                std::to_string(MAX_BITMAP_SIDE) + " on a side");
         std::shared_ptr<BitmapData> bmp;
         if (error.empty()) bmp = BitmapData::decodePNGFromBytes(data, &error);
+        // NOLINTNEXTLINE(performance-inefficient-string-concatenation): once, on the way out
         if (!bmp) throw AssetError(c.pos.file, c.pos.line, name + ": " + error);
         bitmaps_[c.src] = std::move(bmp);
       }

@@ -22,8 +22,8 @@ class AssetSource {
   // The file's bytes; nullopt when it cannot be used, and then `why` (when given) says so,
   // naming the file: missing, a folder or another thing that is no regular file, a symbolic link
   // that leads out of the folder, larger than `maxBytes`, or unreadable.
-  std::optional<std::string> read(const std::string& path, std::string* why = nullptr,
-                                  std::size_t maxBytes = MAX_FILE_BYTES) const;
+  [[nodiscard]] std::optional<std::string> read(const std::string& path, std::string* why = nullptr,
+                                                std::size_t maxBytes = MAX_FILE_BYTES) const;
   // Why the file cannot be used (as `why` above), or an empty text when it can.
   std::string fileProblem(const std::string& path, std::size_t maxBytes = MAX_FILE_BYTES) const;
   bool exists(const std::string& path) const { return fileProblem(path).empty(); }
@@ -35,8 +35,9 @@ class AssetSource {
  protected:
   // The file's bytes (an empty text when `wantBytes` is false), or nullopt with `problem` set.
   // `path` has passed pathProblem().
-  virtual std::optional<std::string> open(const std::string& path, std::size_t maxBytes,
-                                          bool wantBytes, std::string& problem) const = 0;
+  [[nodiscard]] virtual std::optional<std::string> open(const std::string& path,
+                                                        std::size_t maxBytes, bool wantBytes,
+                                                        std::string& problem) const = 0;
 };
 
 class AssetFolder : public AssetSource {

@@ -439,7 +439,7 @@ class InstanceCount {
       if (std::string_view(n.attribute("style").value()).find("filter") != std::string_view::npos)
         filters_ = true;
       for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element) stack.push_back({c, passed});
+        if (c.type() == pugi::node_element) stack.emplace_back(c, passed);
         if (sheet && (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)) {
           referencesIn(c.value(), sheetRefs_);
           sheetDashes(c.value());

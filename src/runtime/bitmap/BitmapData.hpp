@@ -59,8 +59,8 @@ class BitmapData : public Object {
   static std::optional<std::pair<int, int>> pngSize(const std::vector<std::uint8_t>& bytes,
                                                     std::string* error = nullptr);
   // Writes an image surface as a PNG file; a failure says why, naming the file.
-  static bool writeSurfacePNG(cairo_surface_t* surface, const std::string& path,
-                              std::string* error = nullptr);
+  [[nodiscard]] static bool writeSurfacePNG(cairo_surface_t* surface, const std::string& path,
+                                            std::string* error = nullptr);
 
   // 0 after dispose().
   int width() const;
@@ -148,7 +148,7 @@ class BitmapData : public Object {
                 const Rectangle* clipRect = nullptr);
 
   // PNG encoding; failures (bad path, disk full, disposed bitmap) are returned, never thrown.
-  bool encodePNG(const std::string& path, std::string* error = nullptr) const;
+  [[nodiscard]] bool encodePNG(const std::string& path, std::string* error = nullptr) const;
   std::optional<std::vector<std::uint8_t>> encodePNGToBytes(std::string* error = nullptr) const;
 
   // The backing surface (nullptr after dispose()). Readers flush it first; whoever writes to it

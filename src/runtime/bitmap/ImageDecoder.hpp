@@ -20,8 +20,8 @@ class ImageDecoder {
 
   // The picture as a transparent bitmap (opaque pictures keep alpha 0xFF); nullptr, and `error`
   // when given, for empty bytes, bytes that are no picture, or a picture that is too large.
-  static std::shared_ptr<BitmapData> decode(std::span<const std::uint8_t> bytes,
-                                            std::string* error = nullptr);
+  [[nodiscard]] static std::shared_ptr<BitmapData> decode(std::span<const std::uint8_t> bytes,
+                                                          std::string* error = nullptr);
 };
 
 }  // namespace runtime

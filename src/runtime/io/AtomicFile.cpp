@@ -175,13 +175,14 @@ void AtomicFile::removeStaleTemporaries(const std::string& path) {
   std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + TEMP_MARK;
   DIR* d = ::opendir(folder.c_str());
   if (!d) return;
+  const std::string inFolder = folder + '/';
   while (dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
     // The writer's process id is in the name; a live writer's file is left alone.
     long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
     if (pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-      ::unlink((folder + '/' + name).c_str());
+      ::unlink((inFolder + name).c_str());
     }
   }
   ::closedir(d);

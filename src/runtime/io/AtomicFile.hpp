@@ -15,12 +15,14 @@ class AtomicFile {
 
   // Replaces the file at `path` with `bytes`. On failure the old file is untouched, the temporary
   // file removed, and `error` (when given) says why.
-  static bool write(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+  [[nodiscard]] static bool write(const std::string& path, std::string_view bytes,
+                                  std::string* error = nullptr);
 
   // The file's bytes, or nullopt when it cannot be read (`error` says why; a missing file sets
   // `missing` when given).
-  static std::optional<std::string> read(const std::string& path, std::string* error = nullptr,
-                                         bool* missing = nullptr);
+  [[nodiscard]] static std::optional<std::string> read(const std::string& path,
+                                                       std::string* error = nullptr,
+                                                       bool* missing = nullptr);
 
   // While set to an errno value, every read of a file that exists fails with that error, as a
   // broken disk, a permission or a full descriptor table would make it; 0 ends it (tests).

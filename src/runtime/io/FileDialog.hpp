@@ -19,10 +19,11 @@ class FileDialog {
  public:
   virtual ~FileDialog() = default;
   // Offers `defaultName` and saves the text where the user chose. False when cancelled or failed.
-  virtual bool saveText(const std::string& text, const std::string& defaultName) = 0;
+  [[nodiscard]] virtual bool saveText(const std::string& text, const std::string& defaultName) = 0;
   // One file matching one of the filters (any file when there are none), read whole; nullopt
   // when cancelled or unreadable.
-  virtual std::optional<OpenedFile> openFile(const std::vector<FileFilter>& filters) = 0;
+  [[nodiscard]] virtual std::optional<OpenedFile> openFile(
+      const std::vector<FileFilter>& filters) = 0;
 
   // The dialog in use; nullptr restores the default (a FolderFileDialog on the "files" folder of
   // the storage directory). Returns the previous one.

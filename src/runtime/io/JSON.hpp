@@ -17,11 +17,11 @@ class JSON {
   // A text is refused when it is not JSON, nests deeper than MAX_DEPTH, holds a number beyond
   // a double's range, an object with a key twice or a key holding a control character
   // (U+0000 to U+001F, U+007F).
-  static Value parse(std::string_view text);
+  [[nodiscard]] static Value parse(std::string_view text);
   // The same without a trace line: on refusal, undefined and the reason in `error` ("malformed
   // JSON at byte 7", "nesting deeper than 512", "number out of range", "duplicate key \"x\"",
   // "control character in a key"); empty when the text was read.
-  static Value parse(std::string_view text, std::string& error);
+  [[nodiscard]] static Value parse(std::string_view text, std::string& error);
 
   // The JSON text of a value, following the usual scripting rules: a node with only named members
   // (or empty) is an object, one with only list entries an array; a node with both is an object
@@ -30,7 +30,7 @@ class JSON {
   // `indent` < 0 gives one line.
   // nullopt (and a trace line) for a node that contains itself, nests too deep, or whose walk
   // takes more steps than WalkBudget allows (nodes shared many times over).
-  static std::optional<std::string> stringify(const Value& value, int indent = -1);
+  [[nodiscard]] static std::optional<std::string> stringify(const Value& value, int indent = -1);
 };
 
 }  // namespace runtime

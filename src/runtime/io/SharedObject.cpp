@@ -322,7 +322,8 @@ std::string SharedObject::filePath() const { return storageDirectory() + "/" + n
 
 void SharedObject::flushAll() {
   for (auto& [name, so] : openStores()) {
-    if (!so->isEmpty() || ::access(so->filePath().c_str(), F_OK) == 0) so->flush();
+    // Each store traces why it could not be written; the others are still written.
+    if (!so->isEmpty() || ::access(so->filePath().c_str(), F_OK) == 0) (void)so->flush();
   }
 }
 

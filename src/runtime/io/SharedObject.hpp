@@ -40,7 +40,7 @@ class SharedObject : public Object {
   // The store's contents: a node whose named members are the keys.
   const Value& data() const { return data_; }
   // Writes the contents now; false (and a trace line) when they could not be written.
-  bool flush();
+  [[nodiscard]] bool flush();
   // Empties the store and removes its file.
   void clear();
   bool isEmpty() const;
@@ -49,8 +49,9 @@ class SharedObject : public Object {
   std::string filePath() const;
 
   // The JSON text that flush writes (nullopt when a value cannot be stored) and its reverse.
-  static std::optional<std::string> encode(const Value& data);
-  static std::optional<Value> decode(std::string_view text, std::string* why = nullptr);
+  [[nodiscard]] static std::optional<std::string> encode(const Value& data);
+  [[nodiscard]] static std::optional<Value> decode(std::string_view text,
+                                                   std::string* why = nullptr);
 
   explicit SharedObject(std::string name);
 

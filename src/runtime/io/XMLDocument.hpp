@@ -24,7 +24,7 @@ class XMLDocument {
 
   // The document, or nullptr when the text is malformed or holds no element (a text that is empty
   // or only white space gives nullptr without a trace line).
-  static std::shared_ptr<XMLDocument> parse(std::string_view text);
+  [[nodiscard]] static std::shared_ptr<XMLDocument> parse(std::string_view text);
 
   XMLDocument() = default;
   // The top-level elements in document order.

@@ -32,8 +32,8 @@ struct HttpRequestHead {
   // Reads the head at the start of `bytes`. Incomplete: no blank line yet and fewer than
   // `maxBytes` bytes; Malformed: anything else that is not a head of the shape above (`out` is
   // then left in an unspecified state).
-  static Status parse(std::string_view bytes, HttpRequestHead& out,
-                      std::size_t maxBytes = DEFAULT_MAX_BYTES);
+  [[nodiscard]] static Status parse(std::string_view bytes, HttpRequestHead& out,
+                                    std::size_t maxBytes = DEFAULT_MAX_BYTES);
 };
 
 }  // namespace runtime

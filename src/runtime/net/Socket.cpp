@@ -78,9 +78,7 @@ Socket::Socket(const std::string& host, std::uint16_t port) {
   }
   fd_ = ::socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                  found->ai_protocol);
-  if (fd_ < 0) {
-    pendingError_ = errorText(errno);
-  } else if (::connect(fd_, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS) {
+  if (fd_ < 0 || (::connect(fd_, found->ai_addr, found->ai_addrlen) != 0 && errno != EINPROGRESS)) {
     pendingError_ = errorText(errno);
   }
   freeaddrinfo(found);

@@ -27,14 +27,15 @@ class Socket : public std::enable_shared_from_this<Socket> {
 
   // Splits "host:port" (or "[v6]:port"); false unless the port is 1 to 65535 and the host is
   // non-empty without blanks or control characters.
-  static bool splitAddress(const std::string& address, std::string& host, std::uint16_t& port);
+  [[nodiscard]] static bool splitAddress(const std::string& address, std::string& host,
+                                         std::uint16_t& port);
 
   // Starts connecting; the outcome arrives as onConnect or onClose.
   static Ptr open(const std::string& host, std::uint16_t port);
   ~Socket();
 
   // Queued until connected; false when closed.
-  bool send(std::string_view bytes);
+  [[nodiscard]] bool send(std::string_view bytes);
   // Closes without a report.
   void close();
   bool connected() const { return state_ == State::Connected; }

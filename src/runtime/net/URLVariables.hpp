@@ -43,7 +43,8 @@ class URLVariables {
 
   // Percent-encoding of one component, and its inverse (nullopt for a malformed escape).
   static std::string escape(std::string_view text);
-  static std::optional<std::string> unescape(std::string_view text, bool plusIsBlank = true);
+  [[nodiscard]] static std::optional<std::string> unescape(std::string_view text,
+                                                           bool plusIsBlank = true);
 
  private:
   std::vector<Pair> pairs_;

@@ -61,7 +61,7 @@ std::optional<Value> storedObject(const Value& entry, const std::string& table) 
 }
 
 std::function<void(const Value&)> objectAnswer(const std::string& table, BackendClient::Success ok,
-                                               BackendClient::Failure failed) {
+                                               const BackendClient::Failure& failed) {
   return [table, ok = std::move(ok), failed](const Value& reply) {
     auto object = storedObject(reply["object"], table);
     if (!object) {
@@ -74,7 +74,7 @@ std::function<void(const Value&)> objectAnswer(const std::string& table, Backend
 
 std::function<void(const Value&)> listAnswer(const std::string& table, bool nullsAllowed,
                                              BackendClient::Success ok,
-                                             BackendClient::Failure failed) {
+                                             const BackendClient::Failure& failed) {
   return [table, nullsAllowed, ok = std::move(ok), failed](const Value& reply) {
     const Value& entries = reply["objects"];
     if (!entries.isNode() || entries.asNode()->memberCount() != 0) {
@@ -222,20 +222,19 @@ void BackendClient::call(const std::string& operation, const Value& body,
 
 void BackendClient::signIn(const std::string& base, const std::string& operation, const Value& body,
                            Connected ok, Failure failed) {
-  post(
-      base, operation, std::nullopt, body,
-      [base, ok = std::move(ok), failed](const Value& reply) {
-        const Value& token = reply["token"];
-        const Value& user = reply["userId"];
-        if (!token.isString() || token.asString().empty() || !user.isString() ||
-            user.asString().empty()) {
-          if (failed) failed(backendError("malformed_reply", "the sign-in reply is incomplete"));
-          return;
-        }
-        auto client = std::make_shared<BackendClient>(base, token.asString(), user.asString());
-        if (ok) ok(client);
-      },
-      failed);
+  // Made before `failed` is moved on: the order of a call's arguments is not fixed.
+  auto answer = [base, ok = std::move(ok), failed](const Value& reply) {
+    const Value& token = reply["token"];
+    const Value& user = reply["userId"];
+    if (!token.isString() || token.asString().empty() || !user.isString() ||
+        user.asString().empty()) {
+      if (failed) failed(backendError("malformed_reply", "the sign-in reply is incomplete"));
+      return;
+    }
+    auto client = std::make_shared<BackendClient>(base, token.asString(), user.asString());
+    if (ok) ok(client);
+  };
+  post(base, operation, std::nullopt, body, std::move(answer), std::move(failed));
 }
 
 void BackendClient::connect(const std::string& baseAddress, const std::string& gameId,
@@ -260,7 +259,7 @@ void BackendClient::authenticateWithToken(const std::string& baseAddress, const 
 }
 
 void BackendClient::createObject(const std::string& table, const std::string& key,
-                                 const Value& record, Success ok, Failure failed) {
+                                 const Value& record, Success ok, const Failure& failed) {
   call("objects/create",
        Value::record({{"table", table},
                       {"key", key.empty() ? Value::null() : Value(key)},
@@ -270,7 +269,7 @@ void BackendClient::createObject(const std::string& table, const std::string& ke
 
 void BackendClient::loadRange(const std::string& table, const std::string& index, const Value& path,
                               const Value& start, const Value& end, std::uint32_t limit, Success ok,
-                              Failure failed) {
+                              const Failure& failed) {
   call("objects/loadRange",
        Value::record({{"table", table},
                       {"index", index},
@@ -308,19 +307,19 @@ void BackendClient::deleteRange(const std::string& table, const std::string& ind
 }
 
 void BackendClient::loadObjects(const std::string& table, const std::vector<std::string>& keys,
-                                Success ok, Failure failed) {
+                                Success ok, const Failure& failed) {
   call("objects/load", Value::record({{"table", table}, {"keys", keyList(keys)}}),
        listAnswer(table, true, std::move(ok), failed), failed);
 }
 
 void BackendClient::loadOrCreate(const std::string& table, const std::string& key, Success ok,
-                                 Failure failed) {
+                                 const Failure& failed) {
   call("objects/loadOrCreate", Value::record({{"table", table}, {"key", key}}),
        objectAnswer(table, std::move(ok), failed), failed);
 }
 
 void BackendClient::saveObject(const Value& object, bool useOptimisticLock, bool fullOverwrite,
-                               Success ok, Failure failed) {
+                               Success ok, const Failure& failed) {
   const std::string table = object["table"].asString();
   const std::string key = object["key"].asString();
   if (table.empty() || key.empty()) {
@@ -338,7 +337,7 @@ void BackendClient::saveObject(const Value& object, bool useOptimisticLock, bool
 
 void BackendClient::createJoinRoom(const std::string& roomId, const std::string& type, bool visible,
                                    const Value& roomData, const Value& joinData, Success ok,
-                                   Failure failed) {
+                                   const Failure& failed) {
   call(
       "rooms/createJoin",
       Value::record({{"roomId", roomId},
@@ -359,7 +358,7 @@ void BackendClient::createJoinRoom(const std::string& roomId, const std::string&
 }
 
 void BackendClient::listRooms(const std::string& type, const Value& search, std::uint32_t limit,
-                              std::uint32_t offset, Success ok, Failure failed) {
+                              std::uint32_t offset, Success ok, const Failure& failed) {
   call(
       "rooms/list",
       Value::record({{"roomType", type},

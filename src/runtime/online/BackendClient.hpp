@@ -57,8 +57,8 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   static void authenticateWithPopup(const std::string& baseAddress, const std::string& gameId,
                                     const PopupSignIn::Settings& settings,
                                     const std::string& window,
-                                    const std::vector<std::string>& permissions, PopupConnected ok,
-                                    Failure failed);
+                                    const std::vector<std::string>& permissions,
+                                    const PopupConnected& ok, const Failure& failed);
 
   // The user id the server confirmed at sign-in.
   const std::string& userId() const { return userId_; }
@@ -69,23 +69,24 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // ---- object store: answers are stored objects (records with their `key` and `table`) ----
   // `key` empty: the backend chooses it. Answers the created object.
   void createObject(const std::string& table, const std::string& key, const Value& record,
-                    Success ok, Failure failed);
+                    Success ok, const Failure& failed);
   // Answers the list of objects whose index values begin with `path` (a list), within
   // [start, end] (undefined: open), at most `limit`.
   void loadRange(const std::string& table, const std::string& index, const Value& path,
                  const Value& start, const Value& end, std::uint32_t limit, Success ok,
-                 Failure failed);
+                 const Failure& failed);
   void deleteKeys(const std::string& table, const std::vector<std::string>& keys, Success ok,
                   Failure failed);
   void deleteRange(const std::string& table, const std::string& index, const Value& path,
                    const Value& start, const Value& end, Success ok, Failure failed);
   // Answers the list of objects (null for a key that has none).
   void loadObjects(const std::string& table, const std::vector<std::string>& keys, Success ok,
-                   Failure failed);
-  void loadOrCreate(const std::string& table, const std::string& key, Success ok, Failure failed);
+                   const Failure& failed);
+  void loadOrCreate(const std::string& table, const std::string& key, Success ok,
+                    const Failure& failed);
   // Saves a stored object back (its `table` and `key` name it); answers the saved object.
   void saveObject(const Value& object, bool useOptimisticLock, bool fullOverwrite, Success ok,
-                  Failure failed);
+                  const Failure& failed);
 
   // ---- vault (BackendVault.cpp) ----
   // The backend keeps the items and the balance. Every answer that reads or changes them carries
@@ -103,7 +104,7 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // Puts the catalogue items of the keys into the vault free of charge; answers the items.
   void vaultGive(const std::vector<std::string>& itemKeys, Success ok, Failure failed);
   // Answers the list of history entries of the page.
-  void vaultHistory(std::uint32_t page, std::uint32_t pageSize, Success ok, Failure failed);
+  void vaultHistory(std::uint32_t page, std::uint32_t pageSize, Success ok, const Failure& failed);
   // The amount is a whole number from 1 to MAX_COINS; the reason a text. Answers the items.
   void vaultCredit(double amount, const std::string& reason, Success ok, Failure failed);
   void vaultDebit(double amount, const std::string& reason, Success ok, Failure failed);
@@ -120,10 +121,11 @@ class BackendClient : public std::enable_shared_from_this<BackendClient> {
   // endpoint "host:port"}. The join key alone admits the room server's connection, so the
   // session token never travels on the room's socket.
   void createJoinRoom(const std::string& roomId, const std::string& type, bool visible,
-                      const Value& roomData, const Value& joinData, Success ok, Failure failed);
+                      const Value& roomData, const Value& joinData, Success ok,
+                      const Failure& failed);
   // Answers the list of room descriptions (records with a non-empty text `id`).
   void listRooms(const std::string& type, const Value& search, std::uint32_t limit,
-                 std::uint32_t offset, Success ok, Failure failed);
+                 std::uint32_t offset, Success ok, const Failure& failed);
 
   // Requests under way, of every client.
   static std::size_t active();

@@ -58,18 +58,17 @@ bool BackendClient::takeVault(const Value& reply) {
 void BackendClient::changeVault(const std::string& operation, const Value& body, Success ok,
                                 Failure failed) {
   std::weak_ptr<BackendClient> weak = weak_from_this();
-  call(
-      operation, body,
-      [weak, ok = std::move(ok), failed](const Value& reply) {
-        auto self = weak.lock();
-        if (!self) return;
-        if (!self->takeVault(reply)) {
-          if (failed) failed(backendError("malformed_reply", "the vault reply is not a vault"));
-          return;
-        }
-        if (ok) ok(self->vaultItems_);
-      },
-      failed);
+  // Made before `failed` is moved on: the order of a call's arguments is not fixed.
+  auto answer = [weak, ok = std::move(ok), failed](const Value& reply) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (!self->takeVault(reply)) {
+      if (failed) failed(backendError("malformed_reply", "the vault reply is not a vault"));
+      return;
+    }
+    if (ok) ok(self->vaultItems_);
+  };
+  call(operation, body, std::move(answer), std::move(failed));
 }
 
 void BackendClient::vaultRefresh(Success ok, Failure failed) {
@@ -104,7 +103,7 @@ void BackendClient::vaultGive(const std::vector<std::string>& itemKeys, Success 
 }
 
 void BackendClient::vaultHistory(std::uint32_t page, std::uint32_t pageSize, Success ok,
-                                 Failure failed) {
+                                 const Failure& failed) {
   call(
       "vault/history",
       Value::record(
@@ -120,7 +119,7 @@ void BackendClient::vaultHistory(std::uint32_t page, std::uint32_t pageSize, Suc
         }
         if (ok) ok(Value(entries.asNode()->copy()));
       },
-      std::move(failed));
+      failed);
 }
 
 void BackendClient::vaultCredit(double amount, const std::string& reason, Success ok,

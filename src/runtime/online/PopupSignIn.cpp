@@ -346,7 +346,7 @@ void BackendClient::authenticateWithPopup(const std::string& baseAddress, const 
                                           const PopupSignIn::Settings& settings,
                                           const std::string& window,
                                           const std::vector<std::string>& permissions,
-                                          PopupConnected ok, Failure failed) {
+                                          const PopupConnected& ok, const Failure& failed) {
   if (!isBaseAddress(baseAddress)) {
     if (failed) failed(backendError("not_configured", "no valid backend address is set"));
     return;

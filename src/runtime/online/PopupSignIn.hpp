@@ -63,7 +63,7 @@ class PopupSignIn {
   // Base64url without padding.
   static std::string base64url(std::string_view bytes);
   // Base64url of `bytes` bytes of the system's random source; nullopt when it fails.
-  static std::optional<std::string> randomText(std::size_t bytes);
+  [[nodiscard]] static std::optional<std::string> randomText(std::size_t bytes);
   // The S256 challenge of a verifier: base64url of its SHA-256.
   static std::string codeChallenge(std::string_view verifier);
   // Equality in time that depends on the lengths only.

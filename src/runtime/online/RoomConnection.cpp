@@ -74,7 +74,7 @@ void RoomConnection::reset() {
 
 void RoomConnection::createJoin(const BackendClient::Ptr& client, const std::string& roomId,
                                 const std::string& type, bool visible, const Value& roomData,
-                                const Value& joinData, Joined ok, Failure failed) {
+                                const Value& joinData, const Joined& ok, const Failure& failed) {
   if (!client) {
     if (failed) failed(backendError("not_signed_in", "rooms need a signed-in client"));
     return;
@@ -160,7 +160,8 @@ void RoomConnection::disconnect() {
 void RoomConnection::sendFrame(const Value& object) {
   const auto json = JSON::stringify(object);
   if (!json || !socket_) return;
-  socket_->send(frameOf(*json));
+  // A refused frame needs nothing here: the socket reports its error or is closed already.
+  (void)socket_->send(frameOf(*json));
 }
 
 bool RoomConnection::send(const std::string& type, const Value& value) {

@@ -69,14 +69,14 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   // bytes are needed, or with `bad` set (and the buffer emptied) for a length of 0 or above
   // MAX_FRAME_BYTES. messageOf turns a "message" or "relay" frame into the message the handlers
   // get, or gives nullopt and why for one that is malformed or must be dropped.
-  static std::optional<std::string> takeFrame(std::string& buffer, bool& bad);
-  static std::optional<RoomMessage> messageOf(const Value& frame, std::string& why);
+  [[nodiscard]] static std::optional<std::string> takeFrame(std::string& buffer, bool& bad);
+  [[nodiscard]] static std::optional<RoomMessage> messageOf(const Value& frame, std::string& why);
 
   // Asks the backend for a seat and joins the room server; `ok` gets the joined connection,
   // `failed` an error record {code, message} without secrets.
   static void createJoin(const BackendClient::Ptr& client, const std::string& roomId,
                          const std::string& type, bool visible, const Value& roomData,
-                         const Value& joinData, Joined ok, Failure failed);
+                         const Value& joinData, const Joined& ok, const Failure& failed);
 
   // One handler per type (ANY: every message), replacing an earlier one.
   void addMessageHandler(const std::string& type, Handler handler);
@@ -85,7 +85,7 @@ class RoomConnection : public std::enable_shared_from_this<RoomConnection> {
   void addDisconnectHandler(std::function<void()> handler);
 
   // A message of the type with one value; false when not connected or the frame is too large.
-  bool send(const std::string& type, const Value& value);
+  [[nodiscard]] bool send(const std::string& type, const Value& value);
   void disconnect();
   bool connected() const { return state_ == State::Joined; }
   const std::string& roomId() const { return roomId_; }

@@ -74,7 +74,7 @@ class Renderer {
   // The pixels of the last renderStage (empty before): opaque where the stage colour shows.
   PixelView pixels() const;
   // Writes the last frame as a PNG file; false with the reason in `error` when it cannot.
-  bool writePNG(const std::string& path, std::string* error = nullptr) const;
+  [[nodiscard]] bool writePNG(const std::string& path, std::string* error = nullptr) const;
   // A copy of the last stage surface (for screenshots and tests).
   std::shared_ptr<BitmapData> snapshot() const;
 

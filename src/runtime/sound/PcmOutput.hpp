@@ -18,7 +18,7 @@ class PcmOutput {
   virtual int rate() const = 0;
   // Queues whole frames (kChannels samples each); returns the frames taken, fewer when the
   // queue is full.
-  virtual std::size_t write(std::span<const std::int16_t> samples) = 0;
+  [[nodiscard]] virtual std::size_t write(std::span<const std::int16_t> samples) = 0;
   virtual void setGains(double left, double right) = 0;
   // Drops what is queued and not yet heard (pause, seek).
   virtual void clear() = 0;

@@ -18,10 +18,10 @@ struct SoundInfo {
 class SoundFormat {
  public:
   // nullopt when the bytes are none of the known formats or their headers are broken.
-  static std::optional<SoundInfo> probe(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static std::optional<SoundInfo> probe(std::span<const std::uint8_t> bytes);
 
-  static std::optional<SoundInfo> probeWav(std::span<const std::uint8_t> bytes);
-  static std::optional<SoundInfo> probeOgg(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static std::optional<SoundInfo> probeWav(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] static std::optional<SoundInfo> probeOgg(std::span<const std::uint8_t> bytes);
   static std::optional<SoundInfo> probeMp3(std::span<const std::uint8_t> bytes);
 };
 

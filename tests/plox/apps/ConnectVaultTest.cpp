@@ -641,6 +641,22 @@ TEST_F(ConnectVaultTest, MalformedOrFailedVaultRepliesChangeNothingAndAnswerNoth
   }
 }
 
+// The history's reply is checked after the transfer: a reply of the wrong shape still reaches the
+// error handler, not only a failed transfer.
+TEST_F(ConnectVaultTest, AHistoryReplyOfTheWrongShapeIsReportedAsAnError) {
+  for (const char* text : {R"({"history":7})", R"({"history":[3]})", R"({})"}) {
+    SCOPED_TRACE(text);
+    override("/api/vault/history", 200, text);
+    runtime::TraceCapture trace;
+    int answers = 0;
+    Connect::getVaultHistory(0, 10, [&](const Value&) { ++answers; });
+    settle();
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(trace.contains("the reply holds no history"));
+    plox::Callback::reset();
+  }
+}
+
 TEST_F(ConnectVaultTest, HistoryPassesItsPageThrough) {
   Value history;
   Connect::getVaultHistory(2, 25, [&](const Value& v) { history = v; });

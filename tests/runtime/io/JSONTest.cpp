@@ -131,7 +131,7 @@ TEST(JSON, StringifyStopsOnNodesSharedManyTimesOver) {
 
 TEST(JSON, TraceDoesNotQuoteTheInput) {
   TraceCapture trace;
-  JSON::parse("{\"secret-token-abc\": oops}");
+  (void)JSON::parse("{\"secret-token-abc\": oops}");  // only its trace is checked
   ASSERT_EQ(trace.lines().size(), 1u);
   EXPECT_EQ(trace.lines()[0].find("secret"), std::string::npos);
 }

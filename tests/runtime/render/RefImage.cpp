@@ -28,7 +28,7 @@ testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
         return testing::AssertionFailure() << "cannot write reference: " << error;
       return testing::AssertionSuccess() << "wrote new reference " << ref.string();
     }
-    actual.encodePNG(actualPath.string());
+    (void)actual.encodePNG(actualPath.string());  // a help for the reader of the failure
     return testing::AssertionFailure()
            << "reference " << ref.string() << " is missing (actual image: " << actualPath.string()
            << "; PLOX_UPDATE_REFS=1 writes it)";
@@ -36,7 +36,7 @@ testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
   auto expected = runtime::BitmapData::decodePNG(ref.string(), &error);
   if (!expected) return testing::AssertionFailure() << error;
   if (expected->width() != actual.width() || expected->height() != actual.height()) {
-    actual.encodePNG(actualPath.string());
+    (void)actual.encodePNG(actualPath.string());  // a help for the reader of the failure
     return testing::AssertionFailure()
            << name << ": size " << actual.width() << "x" << actual.height() << " differs from "
            << expected->width() << "x" << expected->height() << " of " << ref.string()
@@ -66,8 +66,9 @@ testing::AssertionResult matchesReference(const runtime::BitmapData& actual,
       diff.setPixel32(x, y, 0xFF000000 | d);
     }
   if (double(bad) <= tolerance.badFraction * w * h) return testing::AssertionSuccess();
-  actual.encodePNG(actualPath.string());
-  diff.encodePNG(diffPath.string());
+  // Helps for the reader of the failure, which is reported either way.
+  (void)actual.encodePNG(actualPath.string());
+  (void)diff.encodePNG(diffPath.string());
   return testing::AssertionFailure()
          << name << ": " << bad << " of " << (w * h) << " pixels differ by more than "
          << tolerance.perChannel << " (worst " << worst << ") from " << ref.string()

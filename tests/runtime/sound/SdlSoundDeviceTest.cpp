@@ -14,9 +14,9 @@
 
 #include "runtime/core/Trace.hpp"
 #include "runtime/sound/NullSoundDevice.hpp"
-#include "runtime/sound/SdlSoundDevice.hpp"
 #include "runtime/sound/Sound.hpp"
 #include "runtime/sound/SoundMixer.hpp"
+#include "runtime/sound/sdl/SdlSoundDevice.hpp"
 #include "support/WavWriter.hpp"
 
 namespace runtime {

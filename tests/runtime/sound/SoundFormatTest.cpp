@@ -121,7 +121,7 @@ TEST(SoundFormatTest, CutAndDamagedDataNeverReadsPastTheEnd) {
       for (std::uint8_t v : {std::uint8_t{0}, std::uint8_t{0xFF}, std::uint8_t{0x80}}) {
         std::vector<std::uint8_t> damaged = whole;
         damaged[at] = v;
-        SoundFormat::probe(damaged);
+        (void)SoundFormat::probe(damaged);  // any answer, as long as it stays in bounds
       }
     }
   }

@@ -82,7 +82,9 @@ void Room::addHandler(const std::string& messageType, Handler handler) {
 
 void Room::send(const std::string& messageType, const Value& value) {
   if (!isConnected || !connection_) return;
-  connection_->send(messageType, value.isUndefined() ? Value(Connect::user_id) : value);
+  // Dropped when refused, as the room's sends always were: a frame too large is traced, a lost
+  // connection ends the room through its disconnect handlers.
+  (void)connection_->send(messageType, value.isUndefined() ? Value(Connect::user_id) : value);
 }
 
 void Room::getUserList() { send("getUserList", Connect::user_id); }

@@ -64,7 +64,7 @@ void YoutubePlayer::onEmbedEvent(const std::string& event, const Value& data) {
   if (handler) handler(data);
 }
 
-Value YoutubePlayer::call(const std::string& operation, runtime::Args args) {
+Value YoutubePlayer::call(const std::string& operation, const runtime::Args& args) {
   if (!embed_ || !ready_) return Value();
   return embed_->call(operation, args);
 }

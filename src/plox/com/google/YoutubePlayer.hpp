@@ -97,7 +97,7 @@ class YoutubePlayer : public runtime::Sprite {
  private:
   void load();
   void onEmbedEvent(const std::string& event, const runtime::Value& data);
-  runtime::Value call(const std::string& operation, runtime::Args args = {});
+  runtime::Value call(const std::string& operation, const runtime::Args& args = {});
 
   std::unique_ptr<Embed> embed_;
   bool ready_ = false;

@@ -86,28 +86,29 @@ std::vector<Button::Ptr> Button::array(const std::vector<ClipPtr>& clips, const 
 }
 
 std::vector<Button::Ptr> Button::array(const std::unordered_map<std::string, ClipPtr>& clips,
-                                       Handler press, const runtime::Value& options) {
+                                       const Handler& press, const runtime::Value& options) {
   std::vector<ClipPtr> list;
   list.reserve(clips.size());
   for (const auto& [n, c] : clips) list.push_back(c);
-  return array(list, std::move(press), options);
+  return array(list, press, options);
 }
 
-std::vector<Button::Ptr> Button::scan(const runtime::DisplayObjectContainerPtr& clip, Handler press,
-                                      const runtime::Value& options) {
-  return array(Depth::getClips(clip, Depth::KEY_BUTTON), std::move(press), options);
+std::vector<Button::Ptr> Button::scan(const runtime::DisplayObjectContainerPtr& clip,
+                                      const Handler& press, const runtime::Value& options) {
+  return array(Depth::getClips(clip, Depth::KEY_BUTTON), press, options);
 }
 
 std::unordered_map<std::string, Button::Ptr> Button::scanNames(
-    const runtime::DisplayObjectContainerPtr& clip, Handler press, const runtime::Value& options) {
+    const runtime::DisplayObjectContainerPtr& clip, const Handler& press,
+    const runtime::Value& options) {
   std::unordered_map<std::string, Ptr> out;
-  for (Ptr& b : scan(clip, std::move(press), options)) out[b->name] = b;
+  for (Ptr& b : scan(clip, press, options)) out[b->name] = b;
   return out;
 }
 
 std::vector<Button::Ptr> Button::force(const runtime::DisplayObjectContainerPtr& clip,
-                                       Handler press, const runtime::Value& options) {
-  return array(Depth::getClips(clip), std::move(press), options);
+                                       const Handler& press, const runtime::Value& options) {
+  return array(Depth::getClips(clip), press, options);
 }
 
 void Button::clearInstances() {
@@ -126,7 +127,7 @@ void Button::reset() {
 
 // ---- instance ----
 
-Button::Button(Token, ClipPtr clip) : TimelineClip(std::move(clip)) {
+Button::Button(Token, const ClipPtr& clip) : TimelineClip(clip) {
   name = StringUtil::getPrefix(target->name(), "_btn");
 }
 

@@ -47,21 +47,21 @@ class Button : public TimelineClip {
   // press handler and its own copy of the options (an empty record without options), so each
   // has its own `data` record. No fixed order.
   static std::vector<Ptr> scan(const runtime::DisplayObjectContainerPtr& clip,
-                               Handler press = nullptr,
+                               const Handler& press = nullptr,
                                const runtime::Value& options = runtime::Value());
   // The same buttons by name.
   static std::unordered_map<std::string, Ptr> scanNames(
-      const runtime::DisplayObjectContainerPtr& clip, Handler press = nullptr,
+      const runtime::DisplayObjectContainerPtr& clip, const Handler& press = nullptr,
       const runtime::Value& options = runtime::Value());
   // Buttons of every direct child clip, whatever its name.
   static std::vector<Ptr> force(const runtime::DisplayObjectContainerPtr& clip,
-                                Handler press = nullptr,
+                                const Handler& press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   // Buttons of the given clips, made as scan makes them.
   static std::vector<Ptr> array(const std::vector<ClipPtr>& clips, const Handler& press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   static std::vector<Ptr> array(const std::unordered_map<std::string, ClipPtr>& clips,
-                                Handler press = nullptr,
+                                const Handler& press = nullptr,
                                 const runtime::Value& options = runtime::Value());
   // The clip's button, or a new one; a given press handler replaces its press callback and the
   // options are applied with extract.
@@ -145,7 +145,7 @@ class Button : public TimelineClip {
   runtime::Value vars = runtime::Value::node();
 
   struct Token {};
-  Button(Token, ClipPtr clip);
+  Button(Token, const ClipPtr& clip);
   ~Button() override;
 
  private:

@@ -114,7 +114,8 @@ void AvVideoDecoder::load(const std::string& address) {
     State& st = *state_;
     const auto bytes = st.loader->bytes();
     st.bytesLoaded = st.bytesTotal = static_cast<double>(bytes.size());
-    st.worker->append(bytes);
+    // Past the cap the worker fails, and the stream reports it.
+    (void)st.worker->append(bytes);
     st.worker->finish();
     st.loaderDone = true;
   });
@@ -149,7 +150,8 @@ void AvVideoDecoder::resetBytes() {
 void AvVideoDecoder::appendBytes(std::span<const std::uint8_t> bytes) {
   State& s = *state_;
   if (!s.worker || !s.bytesSource) return;
-  s.worker->append(bytes);
+  // Past the cap the worker fails, and the stream reports it.
+  (void)s.worker->append(bytes);
 }
 
 void AvVideoDecoder::endBytes() {

@@ -41,12 +41,12 @@ class DecodeWorker final : private AvMedia::Output {
   // `maxBytes`: the stream's cap; `audioRate`: frames a second of the sound made, 0 for none;
   // `growing`: bytes are appended as they come (else they come whole).
   DecodeWorker(std::size_t maxBytes, int audioRate, bool growing);
-  ~DecodeWorker();
+  ~DecodeWorker() override;
   DecodeWorker(const DecodeWorker&) = delete;
   DecodeWorker& operator=(const DecodeWorker&) = delete;
 
   // Main thread: more bytes; false (and the worker fails) past the cap.
-  bool append(std::span<const std::uint8_t> bytes);
+  [[nodiscard]] bool append(std::span<const std::uint8_t> bytes);
   // Main thread: no more bytes follow.
   void finish();
   // Main thread: the playhead moved to `seconds`; pictures and sound start over there.

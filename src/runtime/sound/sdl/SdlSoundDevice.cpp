@@ -1,4 +1,4 @@
-#include "runtime/sound/SdlSoundDevice.hpp"
+#include "runtime/sound/sdl/SdlSoundDevice.hpp"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
