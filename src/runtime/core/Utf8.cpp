@@ -1,5 +1,6 @@
 #include "runtime/core/Utf8.hpp"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace runtime {
@@ -34,6 +35,13 @@ void appendHex(std::string& out, unsigned char c) {
 }
 
 }  // namespace
+
+std::size_t cutPoint(std::string_view text, std::size_t maxBytes) {
+  std::size_t end = std::min(text.size(), maxBytes);
+  while (end > 0 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+    --end;
+  return end;
+}
 
 std::string excerpt(std::string_view text, std::size_t maxChars) {
   std::string out;

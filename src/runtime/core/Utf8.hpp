@@ -16,6 +16,10 @@ std::string excerpt(std::string_view text, std::size_t maxChars = 40);
 // The excerpt in double quotes.
 std::string quote(std::string_view text, std::size_t maxChars = 40);
 
+// Where to cut `text` to keep at most `maxBytes` of it: that many bytes (or all of it), moved back
+// to the start of the character it would split.
+std::size_t cutPoint(std::string_view text, std::size_t maxBytes);
+
 // "UTF-16", "UTF-32" or "UTF-16 or UTF-32" when `bytes` start with that encoding's byte-order
 // mark or NUL pattern, else an empty text.
 std::string_view wideEncodingOf(std::string_view bytes);

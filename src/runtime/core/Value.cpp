@@ -1,11 +1,12 @@
 #include "runtime/core/Value.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 #include <unordered_set>
+
+#include "runtime/core/Utf8.hpp"
 
 namespace runtime {
 namespace {
@@ -108,10 +109,7 @@ class ListText {
   std::string take(const Node& n) {
     add(n, 0);
     if (cut_) {
-      std::size_t end = std::min(out_.size(), Value::TEXT_LIMIT);
-      while (end > 0 && end < out_.size() && (static_cast<unsigned char>(out_[end]) & 0xC0) == 0x80)
-        --end;  // not inside a character
-      out_.resize(end);
+      out_.resize(cutPoint(out_, Value::TEXT_LIMIT));
       out_ += "...";
     }
     return std::move(out_);

@@ -1,6 +1,5 @@
 #include "runtime/io/JSON.hpp"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <exception>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "runtime/core/Trace.hpp"
+#include "runtime/core/Utf8.hpp"
 #include "runtime/io/JsonRules.hpp"
 
 namespace runtime {
@@ -90,8 +90,7 @@ class Builder : public nlohmann::json_sax<Json> {
   }
   // A key as it stands in the text, shortened: the reason names it, it is no secret.
   static std::string quoted(const std::string& k) {
-    std::size_t end = std::min<std::size_t>(k.size(), 40);
-    while (end > 0 && end < k.size() && (static_cast<unsigned char>(k[end]) & 0xC0) == 0x80) --end;
+    const std::size_t end = cutPoint(k, 40);
     std::string shown = Json(k.substr(0, end)).dump();
     if (end < k.size()) shown.insert(shown.size() - 1, "...");
     return shown;

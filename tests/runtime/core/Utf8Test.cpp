@@ -4,6 +4,7 @@
 
 #include "runtime/core/Utf8.hpp"
 
+using runtime::cutPoint;
 using runtime::excerpt;
 using runtime::quote;
 using runtime::utf8Problem;
@@ -34,6 +35,26 @@ TEST(Utf8Test, ExcerptsArePrintableShortAndKeepUtf8) {
   for (const auto& c : cases) EXPECT_EQ(excerpt(c.text, c.max), c.want) << c.text.size();
   EXPECT_EQ(quote("a\"b"), "\"a\\\"b\"");
   EXPECT_EQ(quote(std::string(100, 'q')).size(), 40u + 3 + 2);
+}
+
+TEST(Utf8Test, CutPointsFallBetweenCharacters) {
+  const std::string euro = "\xe2\x82\xac";  // three bytes
+  struct Case {
+    std::string text;
+    std::size_t max;
+    std::size_t want;
+  } cases[] = {
+      {"abc", 10, 3},        // all of it
+      {"abc", 2, 2},         // ASCII: exactly the bytes
+      {"", 5, 0},            // nothing to keep
+      {euro + "x", 3, 3},    // a cut just after a character stays
+      {euro + "x", 2, 0},    // inside the first character: nothing is kept
+      {"a" + euro, 3, 1},    // back to the character's first byte
+      {"a" + euro, 4, 4},    // the whole text
+      {"ab\xc3\xbc", 3, 2},  // two-byte character
+      {"\x80\x80", 1, 0},    // stray continuation bytes: back to the start
+  };
+  for (const Case& c : cases) EXPECT_EQ(cutPoint(c.text, c.max), c.want) << c.text << " " << c.max;
 }
 
 TEST(Utf8Test, ProblemsNameTheEncodingOrTheByte) {

@@ -352,8 +352,6 @@ struct Dump {
   std::string out;
   std::unordered_set<const runtime::Node*> path;
   runtime::WalkBudget budget;
-  int levels = 0;
-
   bool cut = false;
 
   void value(const runtime::Value& value, int depth) {
@@ -378,12 +376,13 @@ struct Dump {
     bool list = node && node->isList();
     out += list ? "[" : "{";
     if (node) {
-      // A node met again on its own path is not walked a second time.
-      if (levels >= runtime::WalkBudget::DEPTH || !path.insert(node.get()).second) {
+      // A node met again on its own path is not walked a second time; the path's length is the
+      // nesting.
+      if (path.size() >= static_cast<std::size_t>(runtime::WalkBudget::DEPTH) ||
+          !path.insert(node.get()).second) {
         out += indent + "..." + indent + (list ? "]" : "}");
         return;
       }
-      ++levels;
       // Enumeration order: the list entries, then the members.
       auto entry = [&](const std::string& key, const Value& member) {
         if (cut) return;
@@ -398,7 +397,6 @@ struct Dump {
       const auto& entries = node->list();
       for (std::size_t i = 0; i < entries.size() && !cut; ++i) entry(std::to_string(i), entries[i]);
       for (const auto& [name, member] : node->members()) entry(name, member);
-      --levels;
       path.erase(node.get());
     }
     out += indent + (list ? "]" : "}");

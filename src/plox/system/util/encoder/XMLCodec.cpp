@@ -78,9 +78,10 @@ class Writer {
     // Nodes may also be shared many times over, or nest without end: the walk keeps
     // runtime::WalkBudget's steps (an entry and each byte of its text a step) and goes no deeper
     // than a reader reads, and what lies past them is written empty.
-    // The root element is one level.
-    if (levels_ >= runtime::XMLDocument::MAX_DEPTH - 1 || !path_.insert(&node).second) return;
-    ++levels_;
+    // The path's length is the nesting; the root element is one level.
+    if (path_.size() >= static_cast<std::size_t>(runtime::XMLDocument::MAX_DEPTH - 1) ||
+        !path_.insert(&node).second)
+      return;
     const auto& list = node.list();
     for (std::size_t i = 0; i < list.size() && !budget_.over(); ++i)
       member(out, MathUtil::toText(static_cast<double>(i)), true, list[i]);
@@ -88,7 +89,6 @@ class Writer {
       if (budget_.over()) break;
       member(out, name, false, v);
     }
-    --levels_;
     path_.erase(&node);
   }
 
@@ -133,7 +133,6 @@ class Writer {
   const std::optional<std::vector<std::string>>& filter_;
   std::unordered_set<const Node*> path_;
   runtime::WalkBudget budget_;
-  int levels_ = 0;
 };
 
 }  // namespace
