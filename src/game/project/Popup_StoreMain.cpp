@@ -106,7 +106,7 @@ void Popup_StoreMain::update() {
 }
 
 void Popup_StoreMain::close() {
-  if (auto record = Standalone::saveRecord()) record->SetSavedData();
+  Standalone::setSavedData();
   pause();
   GameScreen::hide("Popup_StoreMain", FADE_OUT);
 }
@@ -141,11 +141,10 @@ void Popup_StoreMain::buy(int slotIndex) {
     runtime::trace("[Popup_StoreMain::buy] no bomb is sold as \"" + bomb + "\"");
     return;
   }
-  MaskedNumber& held = record->playerInventory->inventory[sold->slot]->itemCount;
-  held = static_cast<double>(held) + 1;
-  *purchased = static_cast<double>(*purchased) + 1;
-  record->coinCount = static_cast<double>(record->coinCount) - cost;
-  record->totalCoinsSpent = static_cast<double>(record->totalCoinsSpent) + cost;
+  record->playerInventory->inventory[sold->slot]->itemCount += 1;
+  *purchased += 1;
+  record->coinCount -= cost;
+  record->totalCoinsSpent += cost;
   showCoins();
   drawSlots();
   record->SetSavedData();
