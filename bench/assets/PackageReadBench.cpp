@@ -1,7 +1,6 @@
 // Reading the most hostile packages the reader meets: each must end in a refusal within a
 // fraction of a second, however much the package claims to hold, since a read runs inside a tick.
 #include <benchmark/benchmark.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -9,8 +8,11 @@
 #include <vector>
 
 #include "runtime/assets/AssetPackage.hpp"
+#include "support/Gzip.hpp"
 
 namespace {
+
+using testing_support::gzipped;
 
 // A ustar header block of an entry of type `type` and `size` bytes.
 std::string tarHeader(const std::string& name, char type, std::size_t size) {
@@ -36,21 +38,6 @@ std::string tarHeader(const std::string& name, char type, std::size_t size) {
   return h;
 }
 
-// One gzip member of `text`; members one after another make one gzip stream.
-std::string gzipMember(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
-}
-
 // A one-byte file entry named `name`.
 std::string fileEntry(const std::string& name) {
   return tarHeader(name, '0', 1) + "x" + std::string(511, '\0');
@@ -65,11 +52,11 @@ std::vector<std::uint8_t> headerBomb(int entries) {
   record += std::string(size - record.size() - 1, 'y') + "\n";
   std::string headers;
   for (int i = 0; i < 31; ++i) headers += tarHeader("x", 'x', size) + record;
-  const std::string headersMember = gzipMember(headers);
+  const std::string headersMember = gzipped(headers);
   std::string all;
   for (int i = 0; i < entries; ++i)
-    all += headersMember + gzipMember(fileEntry("f" + std::to_string(i)));
-  all += gzipMember(std::string(1024, '\0'));
+    all += headersMember + gzipped(fileEntry("f" + std::to_string(i)));
+  all += gzipped(std::string(1024, '\0'));
   return {all.begin(), all.end()};
 }
 
@@ -78,7 +65,7 @@ std::vector<std::uint8_t> folders(int count) {
   std::string tar;
   for (int i = 0; i < count; ++i) tar += tarHeader("d" + std::to_string(i) + "/", '5', 0);
   tar += fileEntry("library.xml") + std::string(1024, '\0');
-  const std::string gz = gzipMember(tar);
+  const std::string gz = gzipped(tar);
   return {gz.begin(), gz.end()};
 }
 

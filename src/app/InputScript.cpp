@@ -41,10 +41,7 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
   int lineNo = 0;
   while (std::getline(in, raw)) {
     ++lineNo;
-    const std::string line = raw;
-    auto hash = raw.find('#');
-    if (hash != std::string::npos) raw.erase(hash);
-    std::istringstream words(raw);
+    std::istringstream words(raw.substr(0, raw.find('#')));
     std::vector<std::string> w;
     for (std::string s; words >> s;) w.push_back(s);
     if (w.empty()) continue;
@@ -53,7 +50,7 @@ std::vector<InputEvent> InputScript::parse(const std::string& text, const std::s
       why.append(":").append(std::to_string(lineNo)).append(": ").append(msg);
       // Words of another encoding read as no tick or event at all: say which bytes.
       std::size_t at = 0;
-      if (!runtime::utf8Problem(line, &at).empty())
+      if (!runtime::utf8Problem(raw, &at).empty())
         why += " (byte " + std::to_string(at + 1) +
                " of the line is not UTF-8: an input file is UTF-8 or ASCII text)";
       throw std::runtime_error(why);

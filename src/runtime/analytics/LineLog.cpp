@@ -63,7 +63,7 @@ LineLog::WriteFn LineLog::setWriteForTests(WriteFn write) {
 LineLog::LineLog(std::filesystem::path file, std::size_t maxBytes)
     : file_(std::move(file)), maxBytes_(maxBytes) {}
 
-int LineLog::open(std::string* why) const {
+int LineLog::open(off_t& size, std::string* why) const {
   // Says why the log cannot be written to and closes `fd` (when open).
   auto refuse = [&](const char* what, int fd) {
     failedErrno(why, what, file_);
@@ -81,6 +81,7 @@ int LineLog::open(std::string* why) const {
   // A torn last line is dropped before it could run into the next one.
   if (keep < st.st_size && ::ftruncate(fd, keep) != 0)
     return refuse("cannot cut the torn last line of ", fd);
+  size = keep;
   return fd;
 }
 
@@ -91,29 +92,26 @@ bool LineLog::append(std::string_view line, std::string* why) {
   whole += '\n';
 
   // Opened for each line: a log moved or deleted meanwhile is made again, not written unseen.
-  int fd = open(why);
+  off_t size = 0;
+  int fd = open(size, why);
   if (fd < 0) return false;
   struct Closer {
     int& fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failedErrno(why, "cannot write ", file_);
-  if (maxBytes_ > 0 && st.st_size > 0 &&
-      static_cast<std::size_t>(st.st_size) + whole.size() > maxBytes_) {
+  if (maxBytes_ > 0 && size > 0 && static_cast<std::size_t>(size) + whole.size() > maxBytes_) {
     ::close(fd);
     std::error_code ec;
     std::filesystem::rename(file_, rotated(), ec);
     // When the move fails the line still goes on the end of the file it had.
-    fd = open(why);
+    fd = open(size, why);
     if (fd < 0) return false;
-    if (::fstat(fd, &st) != 0) return failedErrno(why, "cannot write ", file_);
   }
   const ssize_t n = writeOnce(fd, whole.data(), whole.size());
   if (n == static_cast<ssize_t>(whole.size())) return true;
   const int error = n < 0 ? errno : ENOSPC;
   // What went out of the line is taken back; should that fail too, the next open drops it.
-  if (n > 0) (void)::ftruncate(fd, st.st_size);
+  if (n > 0) (void)::ftruncate(fd, size);
   return failed(why, "cannot write " + file_.string(), error);
 }
 

@@ -36,8 +36,9 @@ class LineLog {
   std::filesystem::path rotated() const { return file_.string() + ".1"; }
 
  private:
-  // The file, opened for appending with a torn last line dropped; -1, and `why`, when not.
-  int open(std::string* why) const;
+  // The file, opened for appending with a torn last line dropped, and its `size` then; -1, and
+  // `why`, when not.
+  int open(off_t& size, std::string* why) const;
 
   std::filesystem::path file_;
   std::size_t maxBytes_;

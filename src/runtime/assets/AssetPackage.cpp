@@ -78,7 +78,7 @@ class Inflater {
       const int rc = inflate(&z_, Z_NO_FLUSH);
       if (rc == Z_STREAM_END) {
         // Another member may follow; anything else after the stream is not read.
-        if (z_.avail_in >= 2 && z_.next_in[0] == 0x1f && z_.next_in[1] == 0x8b)
+        if (isGzip({z_.next_in, z_.avail_in}))
           inflateReset(&z_);
         else
           ended_ = true;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,12 +10,14 @@
 #include "runtime/core/Trace.hpp"
 #include "runtime/net/Network.hpp"
 #include "runtime/net/URLLoader.hpp"
+#include "support/Gzip.hpp"
 #include "support/LoopbackServer.hpp"
 #include "support/NetTestSupport.hpp"
 
 namespace runtime {
 namespace {
 using testing_support::EventLog;
+using testing_support::gzipped;
 using testing_support::LoopbackServer;
 using testing_support::pollUntil;
 using testing_support::RawReplyServer;
@@ -25,20 +26,6 @@ using Strings = std::vector<std::string>;
 // A configuration document of exactly `size` bytes (at least 17).
 std::string configOf(std::size_t size) {
   return "<config>" + std::string(size - 17, 'x') + "</config>";
-}
-
-std::string gzipped(const std::string& text) {
-  z_stream z{};
-  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-  std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
-  z.avail_in = static_cast<uInt>(text.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = static_cast<uInt>(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(z.total_out);
-  deflateEnd(&z);
-  return out;
 }
 
 class URLLoaderTest : public ::testing::Test {
